@@ -1,0 +1,102 @@
+#pragma once
+// A statement component: Oracle SQL text with named parameters (":name"); a name used several times
+// takes one value. Open() fetches all rows into the query, so no cursor stays open across threads.
+#include "platform/Variant.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace kapro {
+
+class TDatabase;
+
+enum class FieldKind { Integer, Float, DateTime, Text, Memo };
+
+class TField {
+public:
+    const QString& fieldName() const { return m_name; }
+    FieldKind dataType() const { return m_kind; }
+    const Variant& value() const { return *m_value; }
+    bool isNull() const { return m_value->isEmptyOrNull(); }
+    QString asString() const;  // Null gives ""
+    double asFloat() const;    // Null gives 0
+    int asInteger() const;     // Null gives 0
+    std::int64_t asLargeInt() const;
+    double asDateTime() const; // days since 30 Dec 1899
+
+private:
+    friend class TQuery;
+    QString m_name;
+    FieldKind m_kind = FieldKind::Text;
+    const Variant* m_value = nullptr;
+};
+
+class TParam {
+public:
+    const QString& name() const { return m_name; }
+    void setAsString(const QString& v);  // "" is bound as NULL, as Oracle does
+    void setAsInteger(std::int64_t v);
+    void setAsFloat(double v);
+    void setAsDateTime(double days);
+    void setNull();
+    void setValue(const Variant& v);
+    const Variant& value() const { return m_value; }
+
+private:
+    friend class TQuery;
+    QString m_name;
+    Variant m_value;
+};
+
+class TQuery {
+public:
+    explicit TQuery(const QString& databaseName = QStringLiteral("Data_Base"));
+    ~TQuery();
+    TQuery(const TQuery&) = delete;
+    TQuery& operator=(const TQuery&) = delete;
+
+    QString databaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString& name);
+
+    // The SQL text; changing it closes the query and resets the parameter list.
+    void setSql(const QString& text);
+    void addSql(const QString& line); // appends one line
+    QString sql() const { return m_sql.join(QLatin1Char('\n')); }
+
+    TParam& paramByName(const QString& name); // throws DatabaseError for a name not in the text
+    int paramCount() const;
+
+    void open();    // runs a query and fetches its rows; throws DatabaseError
+    void execSql(); // runs a statement or a BEGIN ... END; block
+    void close();
+    bool active() const { return m_active; }
+    int rowsAffected() const { return m_rowsAffected; }
+
+    void first();
+    void next();
+    bool eof() const;
+    bool isEmpty() const { return m_rows.empty(); }
+    int recordCount() const { return static_cast<int>(m_rows.size()); }
+    int recNo() const { return m_row; } // 0-based
+
+    const TField& fieldByName(const QString& name) const; // case-insensitive; throws for an unknown field
+    const TField* findField(const QString& name) const;   // nullptr when unknown
+    int fieldCount() const { return static_cast<int>(m_fields.size()); }
+    const TField& field(int index) const;
+
+private:
+    void bindFieldsToRow();
+
+    QString m_databaseName;
+    QStringList m_sql;
+    std::vector<std::unique_ptr<TParam>> m_params;
+    std::vector<TField> m_fields;
+    std::vector<std::vector<Variant>> m_rows;
+    int m_row = 0;
+    bool m_active = false;
+    int m_rowsAffected = 0;
+};
+
+} // namespace kapro

@@ -1,0 +1,19 @@
+#pragma once
+// The module's date-time: days since 30 Dec 1899, the time of day as the fraction.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace kapro {
+
+constexpr double kOneSecond = 1.0 / 86400.0;
+
+double toDelphiDate(const QDateTime& dt); // local wall-clock time, no zone conversion
+QDateTime fromDelphiDate(double days);
+double delphiDate(const QDate& d);
+double nowDateTime(); // the local clock
+// Short date format of the module: "dd/mm/yyyy"; with time "dd/mm/yyyy hh:mm:ss" (time omitted at midnight).
+QString formatDate(double days);
+QString formatDateTime(double days);
+
+} // namespace kapro
