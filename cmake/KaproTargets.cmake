@@ -15,7 +15,12 @@ function(kapro_resources target dir)
     file(GLOB_RECURSE res CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/sql/* ${CMAKE_SOURCE_DIR}/${dir}/res/*)
     if(res)
         get_filename_component(name ${dir} NAME)
-        qt_add_resources(${target} "${name}_resources" PREFIX "/${name}" BASE ${CMAKE_SOURCE_DIR}/${dir} FILES ${res})
+        qt_add_resources(${target} "${name}_resources" PREFIX "/${name}" BASE ${CMAKE_SOURCE_DIR}/${dir} FILES ${res}
+            OUTPUT_TARGETS res_targets)
+        # The generated registration functions stay inside the library (the module exports only its entry points).
+        if(res_targets)
+            set_target_properties(${res_targets} PROPERTIES CXX_VISIBILITY_PRESET hidden)
+        endif()
     endif()
 endfunction()
 

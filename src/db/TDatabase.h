@@ -6,12 +6,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 
 namespace kapro {
 
 class TQuery;
+namespace db {
+class Connection;
+}
 
 class TDatabase {
 public:
@@ -23,7 +27,7 @@ public:
     static TDatabase* find(const QString& databaseName); // nullptr when no such name
 
     const QString& databaseName() const { return m_name; }
-    QStringList& params() { return m_params; } // "NAME=VALUE" lines
+    QStringList& params() { return m_params; }     // "NAME=VALUE" lines
     QString paramValue(const QString& name) const; // empty when missing
 
     // Runs after the component opened a connection by itself (not after adoptHandle).
@@ -31,8 +35,8 @@ public:
 
     void adoptHandle(DbHandle handle); // throws DatabaseError for a handle never issued or closed
     void releaseHandle();              // forgets the handle without closing it
-    DbHandle handle() const { return m_handle; }
-    bool connected() const { return m_handle != 0; }
+    DbHandle handle() const { return m_handle.load(); }
+    bool connected() const { return m_handle.load() != 0; }
 
     // Connects by itself when no handle is held: the file named by the parameter "DATABASE PATH"
     // (or the environment variable KAPRO_DB), then runs afterConnect. No effect when connected.
@@ -46,7 +50,7 @@ private:
 
     QString m_name;
     QStringList m_params;
-    DbHandle m_handle = 0;
+    std::atomic<DbHandle> m_handle = 0; // read by queries on any thread
     bool m_ownsHandle = false;
     struct Attached;
     std::unique_ptr<Attached> m_attached;
@@ -63,8 +67,11 @@ public:
     void commit();
 
 private:
+    void finish(const char* statement);
+
     DbHandle m_handle;
     bool m_done = false;
+    std::shared_ptr<db::Connection> m_connection; // its mutex is held from construction to commit/destruction
 };
 
 } // namespace kapro

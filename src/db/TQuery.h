@@ -3,6 +3,7 @@
 // takes one value. Open() fetches all rows into the query, so no cursor stays open across threads.
 #include "platform/Variant.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -11,6 +12,9 @@
 namespace kapro {
 
 class TDatabase;
+namespace db {
+class Connection;
+}
 
 enum class FieldKind { Integer, Float, DateTime, Text, Memo };
 
@@ -18,11 +22,11 @@ class TField {
 public:
     const QString& fieldName() const { return m_name; }
     FieldKind dataType() const { return m_kind; }
-    const Variant& value() const { return *m_value; }
+    const Variant& value() const { return *m_value; } // a BLOB is an 8-bit String: toLatin1() gives its bytes
     bool isNull() const { return m_value->isEmptyOrNull(); }
-    QString asString() const;  // Null gives ""
-    double asFloat() const;    // Null gives 0
-    int asInteger() const;     // Null gives 0
+    QString asString() const; // Null gives ""
+    double asFloat() const;   // Null gives 0
+    int asInteger() const;    // Null gives 0
     std::int64_t asLargeInt() const;
     double asDateTime() const; // days since 30 Dec 1899
 
@@ -36,7 +40,7 @@ private:
 class TParam {
 public:
     const QString& name() const { return m_name; }
-    void setAsString(const QString& v);  // "" is bound as NULL, as Oracle does
+    void setAsString(const QString& v); // "" is bound as NULL, as Oracle does
     void setAsInteger(std::int64_t v);
     void setAsFloat(double v);
     void setAsDateTime(double days);
@@ -88,8 +92,12 @@ public:
 
 private:
     void bindFieldsToRow();
+    void rebuildParams();
+    std::shared_ptr<db::Connection> connect();
+    QHash<QString, Variant> paramValues() const;
 
     QString m_databaseName;
+    TDatabase* m_attachedTo = nullptr; // the component whose close() closes this query
     QStringList m_sql;
     std::vector<std::unique_ptr<TParam>> m_params;
     std::vector<TField> m_fields;

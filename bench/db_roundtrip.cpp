@@ -1,0 +1,62 @@
+// One cached statement round trip on the embedded database: bind, execute, fetch one row.
+#include "db/Connection.h"
+#include "db/OracleAdapter.h"
+#include "db/TDatabase.h"
+#include "db/TQuery.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace kapro;
+
+void BM_CachedRoundTrip(benchmark::State& state) {
+    const DbHandle handle = openConnection(QStringLiteral(":memory:"));
+    {
+        TDatabase db(QStringLiteral("Data_Base"));
+        db.adoptHandle(handle);
+        TQuery setup;
+        setup.setSql(
+            QStringLiteral("create table kapro.bench_caixa (id integer primary key, nome text, peso real)"));
+        setup.execSql();
+        setup.setSql(
+            QStringLiteral("insert into kapro.bench_caixa (id, nome, peso) values (:id, :nome, :peso)"));
+        for (int i = 1; i <= 1000; ++i) {
+            setup.paramByName(QStringLiteral("id")).setAsInteger(i);
+            setup.paramByName(QStringLiteral("nome")).setAsString(QStringLiteral("caixa %1").arg(i));
+            setup.paramByName(QStringLiteral("peso")).setAsFloat(i * 0.5);
+            setup.execSql();
+        }
+        TQuery q;
+        q.setSql(QStringLiteral("select nome, nvl(peso, 0) peso from KAPRO.BENCH_CAIXA where id = :id"));
+        int i = 0;
+        for (auto _ : state) {
+            q.paramByName(QStringLiteral("ID")).setAsInteger(i++ % 1000 + 1);
+            q.open();
+            benchmark::DoNotOptimize(q.fieldByName(QStringLiteral("PESO")).asFloat());
+        }
+        q.close();
+        db.releaseHandle();
+    }
+    closeConnection(handle);
+}
+BENCHMARK(BM_CachedRoundTrip);
+
+// What the cache saves: adapting a statement of the production screen's size once.
+void BM_AdaptStatement(benchmark::State& state) {
+    const QString sql = QStringLiteral(
+        "select pa.id_producao_automatica, to_char(pe.id_pre_etiqueta) id_pre_etiqueta, pa.data_criacao, "
+        "nvl(le.id_tabela_pcp, pa.id_tabela_pcp) op, pr.descricao || ' - ' || pr.codigo_produto descproduto "
+        "from kapro_pcp.producao_automatica pa, kapro_pcp.pre_etiqueta pe, kapro_ven.produto pr, "
+        "kapro_pcp.lote_entrada le where pa.id_pre_etiqueta = pe.id_pre_etiqueta and "
+        "pe.sequencial_produto = pr.sequencial_produto and pa.id_lote_entrada = le.id_lote_entrada(+) and "
+        "trunc(pa.data_criacao) = :data_criacao and (nvl(pa.id_linha_producao, 0) = :id_linha_producao or "
+        ":id_linha_producao = 0) order by pa.id_producao_automatica desc");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sql::adaptOracle(sql));
+}
+BENCHMARK(BM_AdaptStatement);
+
+} // namespace
+
+BENCHMARK_MAIN();

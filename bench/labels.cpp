@@ -1,0 +1,74 @@
+// A label request to the last byte at a file port, for the demo plant's ZPL layout (1) and text
+// layout (2), without the 800 ms confirmation pause (replaced by a no-op).
+#include "db/ConnectionImpl.h"
+#include "fixtures/DbFixture.h"
+#include "labels/TGeraEtiquetaTesteira.h"
+#include "server/Server.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <mutex>
+
+namespace {
+
+using namespace kapro;
+
+void BM_LabelToFilePort(benchmark::State& state) {
+    test::DbFixture db;
+    {
+        const auto conn = db::connectionFor(db.handle());
+        std::lock_guard lock(conn->mutex());
+        server::loadDemoPlant(conn->db());
+    }
+    int mensagens = 0;
+    TGeraEtiquetaTesteira::definirPausaConfirmacao([](std::chrono::milliseconds) {});
+    TGeraEtiquetaTesteira::definirExibicaoMensagem([&](const QString&, int, bool) { ++mensagens; });
+
+    QTemporaryDir dir;
+    TEtiqueta e{};
+    e.imprimeTesteira = true;
+    e.qtdEtiquetas = 1;
+    e.numeroCaixa = QStringLiteral("000012345007");
+    e.portaImpressora = dir.filePath(QStringLiteral("LPT1"));
+    e.idLayoutImpressao = static_cast<double>(state.range(0));
+    e.codigoEmpresa = 1;
+    e.sequencialProduto = 1;
+    e.pesoLiquido = 18.5;
+    e.pesoBruto = 19.3;
+    e.dataProducao = 46000;
+    e.dataValidade = 46090;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const auto conclusao = TGeraEtiquetaTesteira::CriarEtq(e, false);
+        conclusao->esperar(std::chrono::seconds(10));
+        if (!conclusao->etiquetaImpressa()) {
+            state.SkipWithError("label not printed");
+            break;
+        }
+        bytes = QFile(e.portaImpressora).size();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["mensagens"] = mensagens;
+    QCoreApplication::processEvents();
+    TGeraEtiquetaTesteira::definirPausaConfirmacao(nullptr);
+    TGeraEtiquetaTesteira::definirExibicaoMensagem(nullptr);
+}
+BENCHMARK(BM_LabelToFilePort)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgNames({"layout"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Command line of kapro-host.
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <optional>
+
+namespace kapro::host {
+
+// Operator autopilot (demos, end-to-end runs): see Autopilot.h.
+struct AutopilotOptions {
+    QString line;             // text of the line in the screen's line list (part of it is enough)
+    int rows = 0;             // production-log rows to wait for
+    int timeoutSeconds = 120; // the whole run, from the first look for the screen
+};
+
+struct HostOptions {
+    QString databasePath;
+    bool modal = true;
+    int language = 1;
+    QList<QPair<QString, QString>> params;     // --param NAME=VALUE, in order
+    std::optional<int> closeAfterSeconds;      // closes the screen by itself (demos, offscreen runs)
+    std::optional<AutopilotOptions> autopilot; // --autopilot-line / --autopilot-rows (with --no-modal)
+};
+
+// Parses the arguments after the program name; throws std::invalid_argument with the reason.
+HostOptions parseOptions(const QStringList& arguments);
+QString usage();
+
+} // namespace kapro::host

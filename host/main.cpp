@@ -1,0 +1,120 @@
+// kapro-host: plays the ERP's executable for the production module. Opens the station's database,
+// writes the hand-over rows, loads the module from its own folder and calls its three entry points
+// in the documented order. Exit status: 0 done, 1 the module failed, 2 bad arguments, 3 database,
+// 4 module library or entry point, 5 the autopilot did not complete its run.
+#include "Autopilot.h"
+#include "HandOver.h"
+#include "HostOptions.h"
+#include "ModuleLibrary.h"
+
+#include "db/Connection.h"
+#include "db/TDatabase.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+using namespace kapro;
+using namespace kapro::host;
+
+// The host's own name for its connection; the module reaches the same handle as "Data_Base".
+const char* const kHostDatabase = "Host_Base";
+
+int report(int status, const QString& message) {
+    std::fprintf(stderr, "kapro-host: %s\n", qUtf8Printable(message));
+    return status;
+}
+
+QString userName() {
+    const QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+    return user.isEmpty() ? QStringLiteral("KAPRO") : user;
+}
+
+// After the given time, closes whatever the module shows (a modal box first), until nothing is left.
+void scheduleClose(QTimer& closer, int seconds) {
+    closer.setInterval(200);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        else
+            QApplication::closeAllWindows();
+    });
+    QTimer::singleShot(seconds * 1000, &closer, qOverload<>(&QTimer::start));
+}
+
+int run(const HostOptions& options) {
+    const QString path = options.databasePath;
+    if (path != QLatin1String(":memory:") && !QFileInfo(path).isFile())
+        return report(3, QStringLiteral("banco de dados não encontrado: %1").arg(path));
+    DbHandle handle = 0;
+    TDatabase hostDatabase(QString::fromLatin1(kHostDatabase));
+    try {
+        handle = openConnection(path);
+        hostDatabase.adoptHandle(handle);
+        writeHandOver(hostDatabase.databaseName(), handOverParams(options, userName()));
+    } catch (const std::exception& e) {
+        return report(3, QStringLiteral("não foi possível abrir o banco de dados %1: %2")
+                             .arg(path, QString::fromUtf8(e.what())));
+    }
+    const auto closeDatabase = [&] {
+        hostDatabase.releaseHandle();
+        closeConnection(handle);
+    };
+
+    ModuleLibrary module;
+    try {
+        module = loadModuleLibrary(moduleLibraryPath());
+    } catch (const std::exception& e) {
+        closeDatabase();
+        return report(4, QString::fromUtf8(e.what()));
+    }
+
+    int status = 0;
+    QTimer closer;
+    try {
+        module.DBSync(nullptr, handle, nullptr);
+        if (options.closeAfterSeconds)
+            scheduleClose(closer, *options.closeAfterSeconds);
+        std::unique_ptr<Autopilot> autopilot;
+        if (options.autopilot) {
+            autopilot = std::make_unique<Autopilot>(*options.autopilot, hostDatabase.databaseName());
+            autopilot->start();
+        }
+        module.Ex_F_ProducaoAutomatizada(nullptr, options.modal ? 1 : 0);
+        if (!options.modal)
+            QApplication::exec(); // ends when the screen, the last visible window, closes
+        if (autopilot && !autopilot->succeeded())
+            status = report(5, QStringLiteral("piloto automático: %1").arg(autopilot->failure()));
+    } catch (const std::exception& e) {
+        status = report(1, QString::fromUtf8(e.what()));
+    }
+    closer.stop();
+    try {
+        module.LibExit();
+    } catch (const std::exception& e) {
+        status = report(1, QString::fromUtf8(e.what()));
+    }
+    closeDatabase();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    HostOptions options;
+    try {
+        options = parseOptions(QApplication::arguments().mid(1));
+    } catch (const std::invalid_argument& e) {
+        report(2, QString::fromUtf8(e.what()));
+        std::fputs(qUtf8Printable(usage()), stderr);
+        return 2;
+    }
+    return run(options);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// Database utility routines shared by every part of the module. Each creates its own query on the
+// named connection ("Data_Base" unless stated), runs its statements and releases the query on every
+// path. They hold no state and may be called from any thread: the connection serialises statements.
+// Database errors propagate with the database layer's message unless stated otherwise.
+#include "platform/Variant.h"
+
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace kapro {
+
+// Server date-time (SYSDATE), days since 30 Dec 1899.
+double DataHoraServidor();
+
+// Workstation name, upper case: the remote-desktop client name (environment variable ClientName)
+// when it is usable, else the computer name.
+QString NomeEstacao();
+// The choice NomeEstacao makes, on given inputs (clientName: std::nullopt when the variable is unset).
+QString escolherNomeEstacao(const std::optional<QString>& clientName, const QString& computerName);
+
+// Database user of the session.
+QString UsuarioBanco();
+
+// Current company of the session (a variant holding a 32-bit integer).
+Variant EmpresaAtual();
+
+// Company name in upper case; "<Todas>" for a code of 0 or less (no database access); "" when unknown.
+QString NomeEmpresa(double codigo);
+
+// Logo of the current company, or std::nullopt when there is none or anything fails (never throws).
+std::optional<QImage> LogotipoEmpresa();
+
+// "SELECT campo FROM tabela WHERE campoChave = :1 [AND (condicao)]" with valorChave bound as text.
+// The identifiers and the condition are program constants, never data. Null when no row matches.
+Variant BuscaValor(const QString& tabela, const QString& campo, const QString& campoChave,
+                   const QString& condicao, const Variant& valorChave);
+
+// Column coluna (a program constant) of the system configuration row; Null when the table is empty.
+Variant ConfiguracaoSistema(const QString& coluna);
+
+// Next value of the sequence (a program constant, blanks trimmed). Any failure becomes
+// "Sequence <name> não existe!".
+double ProximoSequencial(const QString& sequencia);
+
+// Stores valor under chave in KAPRO.CLAUSULA_IN (column by kind: numbers, date-time, text).
+// Any other kind throws "Tipo de dado inválido!" before touching the database.
+void InsereClausulaIn(std::int32_t chave, const Variant& valor);
+// Deletes every value stored under chave.
+void ExcluiClausulaIn(std::int32_t chave);
+
+// Records that a label export layout was just used, on the connection named dataBaseName.
+void AtualizaUtilizacaoLayout(const QString& dataBaseName, double idLayoutExp);
+
+// Text of a hexadecimal dump of UTF-16 little-endian bytes ("41004200" -> "AB"). Decoding stops at
+// the first pair that is not two hexadecimal digits; a trailing odd byte is dropped.
+QString HexParaUnicode(const QString& hex);
+
+// The host's hand-over parameters ("NAME=VALUE" lines, each ended by CR LF, in n_value order),
+// read from kapro.kapro_session and deleted so that they are read once.
+QString ParametrosSessaoBDE();
+
+// Trims leading and trailing characters with codes 0 to 32 (the rule the routines above use).
+QString trimControls(const QString& text);
+// Upper-cases the letters a to z only.
+QString upperAscii(const QString& text);
+
+} // namespace kapro

@@ -1,0 +1,125 @@
+#include "db/Connection.h"
+
+#include "db/ConnectionImpl.h"
+#include "db/DatabaseError.h"
+#include "db/OracleFunctions.h"
+#include "server/Server.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QProcessEnvironment>
+#include <sqlite3.h>
+
+namespace kapro {
+
+namespace {
+
+// The registry: every open connection by its handle. Guarded by registryMutex().
+std::mutex& registryMutex() {
+    static std::mutex m;
+    return m;
+}
+QHash<DbHandle, std::shared_ptr<db::Connection>>& registry() {
+    static QHash<DbHandle, std::shared_ptr<db::Connection>> r;
+    return r;
+}
+// Handles start far from 0 and small numbers, so a stray integer is not taken for a handle.
+DbHandle g_nextHandle = 0x4B500001;
+
+QString sessionUser(const QString& user) {
+    QString u = user.trimmed();
+    if (u.isEmpty())
+        u = QProcessEnvironment::systemEnvironment().value(QStringLiteral("KAPRO_DB_USER")).trimmed();
+    return u.isEmpty() ? QStringLiteral("KAPRO") : u;
+}
+
+[[noreturn]] void failOpen(sqlite3* db, const QString& path, const QString& what) {
+    const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    sqlite3_close_v2(db);
+    throw DatabaseError(QStringLiteral("%1 %2: %3").arg(what, path, reason));
+}
+
+// Objects of the layer itself, present in every database before the server's schema.
+const char* const kLayerSchema = R"(
+CREATE TABLE IF NOT EXISTS dual(dummy TEXT);
+INSERT INTO dual SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM dual);
+CREATE TABLE IF NOT EXISTS kapro_sequence(name TEXT PRIMARY KEY, value INTEGER NOT NULL,
+                                          increment INTEGER NOT NULL DEFAULT 1);
+)";
+
+DbHandle registerConnection(sqlite3* db, const QString& path, const QString& user) {
+    const bool memory = path == u":memory:";
+    const char* pragmas = memory ? "PRAGMA case_sensitive_like = ON;"
+                                 : "PRAGMA case_sensitive_like = ON; PRAGMA journal_mode = WAL;";
+    // Reading the schema is the first access to the file: a corrupt file or one that is not a
+    // database fails here.
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, pragmas, nullptr, nullptr, nullptr) != SQLITE_OK)
+        failOpen(db, path, QStringLiteral("Banco de dados inválido"));
+    sqlite3_busy_timeout(db, 10000);
+    auto conn = std::make_shared<db::Connection>(db, path, sessionUser(user).toUpper());
+    db::registerOracleFunctions(*conn);
+    conn->exec(kLayerSchema);
+    server::createSchema(db);
+    server::registerRoutines(db);
+    std::lock_guard lock(registryMutex());
+    const DbHandle handle = g_nextHandle++;
+    registry().insert(handle, std::move(conn));
+    return handle;
+}
+
+DbHandle open(const QString& path, const QString& user, bool create) {
+    if (path.isEmpty())
+        throw DatabaseError(QStringLiteral("Caminho do banco de dados não informado"));
+    const bool memory = path == u":memory:";
+    if (!memory && !create && !QFileInfo::exists(path))
+        throw DatabaseError(QStringLiteral("Banco de dados não encontrado: %1").arg(path));
+    sqlite3* db = nullptr;
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create || memory ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK)
+        failOpen(db, path, QStringLiteral("Não foi possível abrir o banco de dados"));
+    sqlite3_extended_result_codes(db, 1);
+    return registerConnection(db, path, user);
+}
+
+} // namespace
+
+DbHandle openConnection(const QString& path, const QString& user) {
+    return open(path, user, false);
+}
+
+DbHandle createDatabase(const QString& path, const QString& user) {
+    return open(path, user, true);
+}
+
+void closeConnection(DbHandle handle) {
+    std::shared_ptr<db::Connection> conn;
+    {
+        std::lock_guard lock(registryMutex());
+        conn = registry().take(handle);
+    }
+    if (!conn)
+        throw DatabaseError(QStringLiteral("Handle de conexão inválido: %1").arg(handle));
+    // The connection closes when the last user lets go of it (a statement may still be running).
+}
+
+bool isValidHandle(DbHandle handle) {
+    std::lock_guard lock(registryMutex());
+    return registry().contains(handle);
+}
+
+namespace db {
+
+std::shared_ptr<Connection> connectionFor(DbHandle handle) {
+    {
+        std::lock_guard lock(registryMutex());
+        if (auto it = registry().constFind(handle); it != registry().constEnd())
+            return *it;
+    }
+    throw DatabaseError(QStringLiteral("Handle de conexão inválido: %1").arg(handle));
+}
+
+} // namespace db
+
+} // namespace kapro

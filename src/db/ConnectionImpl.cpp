@@ -1,0 +1,230 @@
+#include "db/ConnectionImpl.h"
+
+#include "db/DatabaseError.h"
+
+#include <sqlite3.h>
+
+namespace kapro::db {
+
+namespace {
+
+constexpr int kCacheLimit = 512;  // distinct statement texts kept prepared per connection
+constexpr int kDateSubtype = 'D'; // set by the date functions on their results
+
+FieldKind kindOfDeclared(const char* decl) {
+    const QByteArray d = QByteArray(decl).toUpper();
+    if (d.contains("INT"))
+        return FieldKind::Integer;
+    if (d.contains("DATE") || d.contains("TIME"))
+        return FieldKind::DateTime;
+    if (d.contains("CLOB") || d.contains("BLOB") || d.contains("LONG") || d.contains("MEMO"))
+        return FieldKind::Memo;
+    if (d.contains("CHAR") || d.contains("TEXT"))
+        return FieldKind::Text;
+    return FieldKind::Float;
+}
+
+FieldKind kindOfValue(sqlite3_value* v) {
+    if (sqlite3_value_subtype(v) == kDateSubtype)
+        return FieldKind::DateTime;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return FieldKind::Integer;
+    case SQLITE_FLOAT:
+        return FieldKind::Float;
+    case SQLITE_BLOB:
+        return FieldKind::Memo;
+    default:
+        return FieldKind::Text;
+    }
+}
+
+Variant valueOf(sqlite3_stmt* st, int col, FieldKind kind) {
+    switch (sqlite3_column_type(st, col)) {
+    case SQLITE_NULL:
+        return Variant::null();
+    case SQLITE_INTEGER: {
+        const std::int64_t v = sqlite3_column_int64(st, col);
+        if (kind == FieldKind::DateTime)
+            return Variant::dateTime(static_cast<double>(v));
+        if (kind == FieldKind::Float)
+            return Variant(static_cast<double>(v));
+        if (v >= INT32_MIN && v <= INT32_MAX)
+            return Variant(static_cast<int>(v));
+        return Variant(v);
+    }
+    case SQLITE_FLOAT: {
+        const double v = sqlite3_column_double(st, col);
+        return kind == FieldKind::DateTime ? Variant::dateTime(v) : Variant(v);
+    }
+    case SQLITE_BLOB: { // bytes as an 8-bit string: toLatin1() gives them back
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(st, col));
+        return Variant::ofKind(Variant::Kind::String, QString::fromLatin1(p, sqlite3_column_bytes(st, col)));
+    }
+    default:
+        return Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                                         sqlite3_column_bytes(st, col)));
+    }
+}
+
+void bind(sqlite3_stmt* st, int index, const Variant& v) {
+    if (v.isEmptyOrNull()) {
+        sqlite3_bind_null(st, index);
+    } else if (v.isText()) {
+        const QString text = v.toString();
+        if (text.isEmpty()) // Oracle: the empty string is NULL
+            sqlite3_bind_null(st, index);
+        else
+            sqlite3_bind_text16(st, index, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+    } else if (v.isInteger() || v.kind() == Variant::Kind::Boolean) {
+        sqlite3_bind_int64(st, index, v.toInt64());
+    } else {
+        sqlite3_bind_double(st, index, v.toDouble());
+    }
+}
+
+} // namespace
+
+PreparedSql::~PreparedSql() {
+    for (sqlite3_stmt* st : statements)
+        sqlite3_finalize(st);
+}
+
+Connection::Connection(sqlite3* db, QString path, QString user)
+    : m_db(db), m_path(std::move(path)), m_user(std::move(user)) {}
+
+Connection::~Connection() {
+    m_cache.clear();
+    sqlite3_close_v2(m_db);
+}
+
+void Connection::fail() const {
+    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+void Connection::exec(const char* sqliteSql) {
+    std::lock_guard lock(m_mutex);
+    char* err = nullptr;
+    if (sqlite3_exec(m_db, sqliteSql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
+        sqlite3_free(err);
+        throw DatabaseError(message);
+    }
+}
+
+std::shared_ptr<PreparedSql> Connection::prepare(const QString& oracleSql) {
+    if (auto it = m_cache.constFind(oracleSql); it != m_cache.constEnd())
+        return *it;
+    auto isTable = [this](const QString& name) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ?1",
+                           -1, &st, nullptr);
+        const QByteArray utf8 = name.toUtf8();
+        sqlite3_bind_text(st, 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_STATIC);
+        const bool found = sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+        return found;
+    };
+    auto prepared = std::make_shared<PreparedSql>();
+    prepared->adapted = sql::adaptOracle(oracleSql, isTable);
+    if (!prepared->adapted.error.isEmpty())
+        throw DatabaseError(prepared->adapted.error);
+    for (const QString& text : prepared->adapted.statements) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray utf8 = text.toUtf8();
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()),
+                               SQLITE_PREPARE_PERSISTENT, &st, &tail) != SQLITE_OK)
+            fail();
+        prepared->statements.push_back(st);
+        if (tail && QByteArray(tail).trimmed().size() > 0)
+            throw DatabaseError(QStringLiteral("ORA-00933: SQL command not properly ended"));
+        if (!st)
+            prepared->statements.pop_back(); // text without a statement
+    }
+    if (prepared->adapted.cacheable) {
+        if (m_cache.size() >= kCacheLimit)
+            m_cache.clear();
+        m_cache.insert(oracleSql, prepared);
+    }
+    return prepared;
+}
+
+int Connection::execute(const QString& oracleSql, const QHash<QString, Variant>& params, ResultSet* rows) {
+    std::lock_guard lock(m_mutex);
+    const std::shared_ptr<PreparedSql> prepared = prepare(oracleSql);
+    if (prepared->statements.size() < 2)
+        return run(*prepared, params, rows);
+    // A block succeeds or fails as a whole, as an Oracle anonymous block does.
+    exec("SAVEPOINT kapro_block");
+    try {
+        const int changed = run(*prepared, params, rows);
+        exec("RELEASE kapro_block");
+        return changed;
+    } catch (const DatabaseError&) {
+        exec("ROLLBACK TO kapro_block; RELEASE kapro_block");
+        throw;
+    }
+}
+
+int Connection::run(PreparedSql& prepared, const QHash<QString, Variant>& params, ResultSet* rows) {
+    const QStringList& names = prepared.adapted.parameters;
+    int changed = 0;
+    for (std::size_t s = 0; s < prepared.statements.size(); ++s) {
+        sqlite3_stmt* st = prepared.statements[s];
+        const bool last = s + 1 == prepared.statements.size();
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        for (int i = 0; i < names.size(); ++i) {
+            const auto it = params.constFind(names[i]);
+            if (it == params.constEnd() || it->isEmpty())
+                throw DatabaseError(QStringLiteral("Parâmetro sem valor: %1").arg(names[i]));
+            bind(st, i + 1, *it);
+        }
+        const int columns = sqlite3_column_count(st);
+        const bool collect = last && rows && columns > 0;
+        if (collect) {
+            rows->names.clear();
+            rows->kinds.clear();
+            rows->rows.clear();
+            rows->quotedNames = prepared.adapted.quotedNames;
+            for (int c = 0; c < columns; ++c) {
+                rows->names << QString::fromUtf8(sqlite3_column_name(st, c));
+                const char* decl = sqlite3_column_decltype(st, c);
+                rows->kinds.push_back(decl ? kindOfDeclared(decl) : FieldKind::Text);
+            }
+        }
+        // Expressions have no declared type: their kind is that of their first value that is not Null.
+        std::vector<int> undeclared;
+        for (int c = 0; collect && c < columns; ++c)
+            if (!sqlite3_column_decltype(st, c))
+                undeclared.push_back(c);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (!collect)
+                continue;
+            std::erase_if(undeclared, [&](int c) {
+                if (sqlite3_column_type(st, c) == SQLITE_NULL)
+                    return false;
+                rows->kinds[c] = kindOfValue(sqlite3_column_value(st, c));
+                return true;
+            });
+            std::vector<Variant> row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                row.push_back(valueOf(st, c, rows->kinds[c]));
+            rows->rows.push_back(std::move(row));
+        }
+        if (rc != SQLITE_DONE) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_reset(st);
+            throw DatabaseError(message);
+        }
+        if (columns == 0 && !sqlite3_stmt_readonly(st))
+            changed = sqlite3_changes(m_db);
+        sqlite3_reset(st);
+    }
+    return changed;
+}
+
+} // namespace kapro::db

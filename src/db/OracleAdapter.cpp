@@ -1,0 +1,329 @@
+#include "db/OracleAdapter.h"
+
+#include "db/OuterJoin.h"
+#include "db/SqlTokenizer.h"
+#include "db/TokenWalk.h"
+
+namespace kapro::sql {
+
+namespace {
+
+struct Context {
+    QStringList& params;
+    const TableLookup& isTable;
+};
+
+bool isSequenceOp(const Token& t) {
+    return t.isWord("NEXTVAL") || t.isWord("CURRVAL");
+}
+
+// --- a || b || c -> kapro_concat(a, b, c) --------------------------------------------------------
+
+std::size_t operandStart(const Tokens& t, std::size_t i) {
+    if (t[i].isOp(")")) {
+        const std::size_t open = matchBackward(t, i);
+        if (open == npos)
+            return i;
+        const std::size_t p = prevSignificant(t, open);
+        if (p != npos && (t[p].type == TokenType::Word || t[p].type == TokenType::Quoted) && !isKeyword(t[p]))
+            return chainStart(t, p);
+        return open;
+    }
+    if (t[i].isWord("END")) {
+        const std::size_t c = matchCaseBackward(t, i);
+        return c == npos ? i : c;
+    }
+    return chainStart(t, i);
+}
+
+std::size_t operandEnd(const Tokens& t, std::size_t i) {
+    if (t[i].isOp("("))
+        return matchForward(t, i);
+    if (t[i].isWord("CASE"))
+        return matchCaseForward(t, i);
+    if (t[i].isOp("-") || t[i].isOp("+")) {
+        const std::size_t n = nextSignificant(t, i);
+        return n == npos ? i : operandEnd(t, n);
+    }
+    if (t[i].type == TokenType::Word || t[i].type == TokenType::Quoted) {
+        const std::size_t e = chainEnd(t, i);
+        const std::size_t n = nextSignificant(t, e);
+        if (n != npos && t[n].isOp("(") && !isKeyword(t[i]))
+            return matchForward(t, n);
+        return e;
+    }
+    return i;
+}
+
+void rewriteConcat(Tokens& t) {
+    for (std::size_t k = 0; k < t.size(); ++k) {
+        if (!t[k].isOp("||"))
+            continue;
+        const std::size_t left = prevSignificant(t, k);
+        const std::size_t rightStart = nextSignificant(t, k);
+        if (left == npos || rightStart == npos)
+            continue; // the database reports the syntax error
+        const std::size_t start = operandStart(t, left);
+        std::size_t end = k;
+        std::size_t op = k;
+        while (op != npos && t[op].isOp("||")) {
+            t[op].text = QStringLiteral(",");
+            const std::size_t r = nextSignificant(t, op);
+            end = r == npos ? op : operandEnd(t, r);
+            if (end == npos)
+                return;
+            op = nextSignificant(t, end);
+        }
+        t[start].before.prepend(QStringLiteral("kapro_concat("));
+        t[end].after += QLatin1Char(')');
+        // chains inside the operands are wrapped as the scan reaches them
+    }
+}
+
+// --- names, sequences, keywords, parameters -----------------------------------------------------
+
+// Rewrites the dotted name that starts at i with an ERP schema; returns its last token.
+std::size_t rewriteDotted(Tokens& t, std::size_t i, const Context& ctx, bool forceCall) {
+    QStringList parts{t[i].text.toLower()};
+    std::size_t e = i;
+    while (parts.size() < 3 && e + 2 < t.size() && t[e + 1].isOp(".") && t[e + 2].type == TokenType::Word) {
+        e += 2;
+        parts << t[e].text.toLower();
+    }
+    if (parts.size() == 1)
+        return i;
+    for (std::size_t k = i + 1; k <= e; ++k)
+        t[k].text.clear();
+    const std::size_t n = nextSignificant(t, e);
+    const bool paren = n != npos && t[n].isOp("(");
+    const QString two = parts[0] + u'.' + parts[1];
+    const bool table = ctx.isTable ? ctx.isTable(two) : false;
+    if (parts.size() == 3 && (parts[2] == u"nextval" || parts[2] == u"currval")) {
+        t[i].text = QStringLiteral("%1('%2')").arg(parts[2], two);
+    } else if (parts.size() == 3 && !paren && !forceCall && table) {
+        t[i].text = QStringLiteral("\"%1\".%2").arg(two, parts[2]);
+    } else if (parts.size() == 3 || ((paren || forceCall) && !table && !isAfterInto(t, i))) {
+        t[i].text = u'"' + parts.join(u'.') + u'"' + (paren ? QString() : QStringLiteral("()"));
+    } else {
+        t[i].text = u'"' + two + u'"';
+    }
+    return e;
+}
+
+void rewriteWords(Tokens& t, const Context& ctx, bool call) {
+    const std::size_t first = nextSignificant(t, npos);
+    if (call && first != npos)
+        t[first].before.prepend(QStringLiteral("SELECT "));
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        Token& tok = t[i];
+        if (tok.type == TokenType::Param) {
+            const QString name = tok.text.mid(1).toUpper();
+            if (!ctx.params.contains(name))
+                ctx.params << name;
+            tok.text = u'?' + QString::number(ctx.params.indexOf(name) + 1);
+            continue;
+        }
+        if (tok.type == TokenType::String && tok.text == u"''") {
+            tok.text = QStringLiteral("NULL"); // Oracle: the empty string is NULL
+            continue;
+        }
+        if (tok.isOp("/")) { // Oracle divides numbers exactly, never as integers
+            tok.before = QStringLiteral("* 1.0 ");
+            continue;
+        }
+        if (tok.type != TokenType::Word || (i > 0 && t[i - 1].isOp(".")))
+            continue;
+        const bool dotted = i + 2 < t.size() && t[i + 1].isOp(".") && t[i + 2].type == TokenType::Word;
+        if (dotted && isErpSchema(tok.text)) {
+            i = rewriteDotted(t, i, ctx, call && i == first);
+        } else if (dotted && isSequenceOp(t[i + 2])) {
+            tok.text = QStringLiteral("%1('%2')").arg(t[i + 2].text.toLower(), tok.text.toLower());
+            t[i + 1].text.clear();
+            t[i + 2].text.clear();
+            i += 2;
+        } else if (call && i == first) {
+            const std::size_t e = chainEnd(t, i);
+            const std::size_t n = nextSignificant(t, e);
+            if (n == npos || !t[n].isOp("("))
+                t[e].after += QStringLiteral("()");
+            i = e;
+        } else if (tok.isWord("DELETE")) {
+            const std::size_t n = nextSignificant(t, i);
+            if (n != npos && !t[n].isWord("FROM"))
+                tok.after += QStringLiteral(" FROM");
+        } else if (tok.isWord("SYSDATE") || tok.isWord("USER")) {
+            const std::size_t n = nextSignificant(t, i);
+            if (n == npos || !(t[n].isOp("(") || t[n].isOp(".")))
+                tok.text = tok.text.toLower() + QStringLiteral("()");
+        } else if (tok.isWord("DATE") && nextSignificant(t, i) != npos &&
+                   t[nextSignificant(t, i)].type == TokenType::String) {
+            const std::size_t n = nextSignificant(t, i); // DATE 'YYYY-MM-DD'
+            tok.text = QStringLiteral("to_date");
+            t[n].before = QStringLiteral("(");
+            t[n].after = QStringLiteral(", 'YYYY-MM-DD')");
+        } else if (tok.isWord("FOR") && nextSignificant(t, i) != npos &&
+                   t[nextSignificant(t, i)].isWord("UPDATE")) {
+            for (std::size_t k = i; k < t.size() && !t[k].isOp(";"); ++k)
+                t[k].text.clear(); // one statement at a time holds the connection: no row locks needed
+        } else if (tok.isWord("MINUS")) {
+            tok.text = QStringLiteral("EXCEPT");
+        } else if (tok.isWord("ROWNUM")) {
+            tok.text = QStringLiteral("row_number() OVER ()");
+        }
+    }
+}
+
+// --- ORDER BY: Oracle puts NULLs last when ascending and first when descending -----------------
+
+void rewriteOrderBy(Tokens& t) {
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (!t[i].isWord("ORDER"))
+            continue;
+        const std::size_t by = nextSignificant(t, i);
+        if (by == npos || !t[by].isWord("BY"))
+            continue;
+        int depth = 0;
+        std::size_t last = npos;
+        bool hasNulls = false;
+        auto finishTerm = [&] {
+            if (last != npos && !hasNulls)
+                t[last].after +=
+                    t[last].isWord("DESC") ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+            last = npos;
+            hasNulls = false;
+        };
+        std::size_t j = by + 1;
+        for (; j < t.size(); ++j) {
+            const Token& tok = t[j];
+            if (tok.isOp("("))
+                ++depth;
+            else if (tok.isOp(")") && depth-- == 0)
+                break;
+            if (depth == 0 && (tok.isOp(";") || isClauseEnd(tok)))
+                break;
+            if (depth == 0 && tok.isOp(",")) {
+                finishTerm();
+                continue;
+            }
+            if (tok.isWord("NULLS") && depth == 0)
+                hasNulls = true;
+            if (isSignificant(tok))
+                last = j;
+        }
+        finishTerm();
+        i = by;
+    }
+}
+
+Tokens adaptTokens(Tokens t, const Context& ctx, bool call) {
+    rewriteConcat(t);
+    rewriteWords(t, ctx, call);
+    rewriteOrderBy(t);
+    rewriteOuterJoins(t);
+    return t;
+}
+
+bool isCallStatement(const Tokens& t) {
+    const std::size_t first = nextSignificant(t, npos);
+    if (first == npos || t[first].type != TokenType::Word)
+        return false;
+    for (const char* kw : {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH", "MERGE"})
+        if (t[first].isWord(kw))
+            return false;
+    return true;
+}
+
+// BEGIN step; step; END;  ->  the steps, each adapted on its own.
+void adaptBlock(const Tokens& all, std::size_t begin, AdaptedSql& out, const Context& ctx) {
+    std::size_t end = prevSignificant(all, all.size());
+    if (end != npos && all[end].isOp(";"))
+        end = prevSignificant(all, end);
+    if (end == npos || !all[end].isWord("END") || end <= begin) {
+        out.statements.push_back(render(all)); // not a block we know: let the database report it
+        return;
+    }
+    Tokens piece;
+    int depth = 0;
+    auto flush = [&] {
+        const std::size_t first = nextSignificant(piece, npos);
+        if (first != npos && !(piece[first].isWord("NULL") && nextSignificant(piece, first) == npos))
+            out.statements.push_back(render(adaptTokens(piece, ctx, isCallStatement(piece))).trimmed());
+        piece.clear();
+    };
+    for (std::size_t i = begin + 1; i < end; ++i) {
+        if (all[i].isOp("("))
+            ++depth;
+        else if (all[i].isOp(")"))
+            --depth;
+        if (depth == 0 && all[i].isOp(";"))
+            flush();
+        else
+            piece.push_back(all[i]);
+    }
+    flush();
+}
+
+QString quotedLiteral(QString text) {
+    return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+QString unquoted(const Token& t) {
+    if (t.type != TokenType::Quoted)
+        return t.text;
+    return t.text.mid(1, t.text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+}
+
+// SET ROLE role IDENTIFIED BY password -> the server's role check; false when not that statement.
+bool adaptSetRole(const Tokens& t, std::size_t first, AdaptedSql& out) {
+    std::vector<std::size_t> sig;
+    for (std::size_t i = first; i != npos; i = nextSignificant(t, i))
+        sig.push_back(i);
+    if (sig.size() < 2 || !t[sig[0]].isWord("SET") || !t[sig[1]].isWord("ROLE"))
+        return false;
+    if (sig.size() >= 6 && sig.size() <= 7 && t[sig[3]].isWord("IDENTIFIED") && t[sig[4]].isWord("BY") &&
+        (sig.size() == 6 || t[sig[6]].isOp(";"))) {
+        const Token& role = t[sig[2]];
+        const QString roleName = role.type == TokenType::Quoted ? unquoted(role) : role.text.toUpper();
+        out.statements.push_back(QStringLiteral("SELECT \"kapro.set_role\"(%1, %2)")
+                                     .arg(quotedLiteral(roleName), quotedLiteral(unquoted(t[sig[5]]))));
+    } else {
+        out.error = QStringLiteral("ORA-00922: missing or invalid option");
+    }
+    out.cacheable = false;
+    return true;
+}
+
+} // namespace
+
+bool isErpSchema(const QString& name) {
+    static const QStringList kSchemas{QStringLiteral("KAPRO"),     QStringLiteral("KAPRO_PCP"),
+                                      QStringLiteral("KAPRO_VEN"), QStringLiteral("KAPRO_PEC"),
+                                      QStringLiteral("KAPRO_MAT"), QStringLiteral("KAPRO_FIS")};
+    return kSchemas.contains(name, Qt::CaseInsensitive);
+}
+
+AdaptedSql adaptOracle(const QString& text, const TableLookup& isTable) {
+    AdaptedSql out;
+    const Tokens all = tokenize(text);
+    for (const Token& t : all)
+        if (t.type == TokenType::Quoted)
+            out.quotedNames << unquoted(t);
+    const Context ctx{out.parameters, isTable};
+    const std::size_t first = nextSignificant(all, npos);
+    if (first == npos)
+        return out;
+    if (all[first].isWord("BEGIN")) {
+        adaptBlock(all, first, out, ctx);
+        return out;
+    }
+    if (adaptSetRole(all, first, out))
+        return out;
+    Tokens t = all;
+    const std::size_t last = prevSignificant(t, t.size());
+    if (last != npos && t[last].isOp(";"))
+        t[last].text.clear();
+    out.statements.push_back(render(adaptTokens(std::move(t), ctx, false)).trimmed());
+    return out;
+}
+
+} // namespace kapro::sql

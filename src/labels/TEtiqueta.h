@@ -1,0 +1,166 @@
+#pragma once
+// The label request a requester hands to the label worker (TGeraEtiquetaTesteira::CriarEtq).
+// A plain value record: copying it copies every text and variant; the screen references are copied
+// as references (non-owning, may be null, never created or freed by the worker).
+// Every field starts at its zero value; a requester value-initialises it (TEtiqueta etq{}) and sets
+// only the fields it uses.
+#include "platform/Variant.h"
+
+#include <QString>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+class QProgressBar;
+class QStatusBar;
+class QWidget;
+class QTimer;
+
+namespace kapro {
+
+class TQuery;
+
+// One slaughter lot a box takes pieces from.
+class TLoteAbate {
+public:
+    Variant idLoteAbate;
+    Variant quantidadePeca;
+};
+
+// A string list whose objects are slaughter lots (text, lot).
+using TListaLoteAbate = std::vector<std::pair<QString, TLoteAbate>>;
+
+// The process-wide label lock's type: a plain mutex padded so that instances never share a cache
+// line with a neighbour. Only acquire and release; BasicLockable for std::lock_guard.
+class TFixCriticalSection {
+public:
+    void Acquire() { m_lock.lock(); }
+    void Release() { m_lock.unlock(); }
+    void lock() { Acquire(); }
+    void unlock() { Release(); }
+
+private:
+    std::mutex m_lock;
+
+public:
+    std::array<std::byte, 96> FDummy{};
+};
+
+struct TEtiqueta {
+    QProgressBar* BarraProgressao = nullptr;
+    QStatusBar* BarraStatus = nullptr;
+    TQuery* Q_Rastreabilidade = nullptr;
+    TQuery* Q_Resumo = nullptr;
+    TQuery* Q_BuscaPallet = nullptr;
+    TQuery* Q_SaldoProducao = nullptr;
+    std::int32_t iteracaoEtiquetas = 0;
+    bool geraLoteEntrada = false;
+    bool geraProducaoAutomatica = false;
+    bool validaTesteira = false;
+    bool seta2ViaImpressa = false;
+    Variant idMotivoSegundaVia;
+    bool validaPcPrdRastreabilidade = false;
+    bool atualizaPrateleira = false;
+    bool usaSpoolImpressora = false;
+    bool imprimeTesteira = false;
+    bool utilizaRendimento = false;
+    bool OrdemProducaoGenerica = false;
+    bool retornoValidacaoTesteira = false;
+    std::int32_t qtdEtiquetas = 0;
+    bool validaQtdMinima = false;
+    std::int32_t qtdPcMinima = 0;
+    bool validaQtdMaxima = false;
+    std::int32_t qtdPcMaxima = 0;
+    bool validaPesoMinimoMaximo = false;
+    long double pesoMinimo = 0;
+    long double pesoMaximo = 0;
+    bool ImprimePallet = false;
+    double PreEtiquetaID = 0;
+    double PreEtiquetaQtdePecas = 0;
+    QString PreEtiquetasLeitura;
+    Variant idLoteEntradaGerado;
+    QString origemProcessoLinha;
+    QString operacaoProcessoTela;
+    double sequencialProduto = 0;
+    QString codigoProduto;
+    QString unidadeMedidaProduto;
+    QString tipoPrateleira;
+    QString portaImpressora;
+    std::int32_t qtdPC = 0;
+    bool validaTara = false;
+    long double tara = 0;
+    long double taraEmbalagem = 0;
+    long double taraCaixa = 0;
+    bool validaPeso = false;
+    long double pesoLiquido = 0;
+    long double pesoBruto = 0;
+    double dataProducao = 0;
+    double dataImpressa = 0;
+    bool validarDataValidade = false;
+    double dataValidade = 0;
+    Variant dataAbate;
+    Variant dataCongelamento;
+    Variant sexo;
+    std::int32_t producao = 0;
+    std::int32_t reimpressao = 0;
+    std::int32_t reprocessamento = 0;
+    std::int32_t reclassificacao = 0;
+    double tipoMovimento = 0;
+    QString especieMovimento;
+    QString numeroCaixa;
+    QString codigoSif;
+    double numeroLote = 0;
+    double idParametroLote = 0;
+    Variant idLocalProducao;
+    Variant tipoEmbalagem;
+    Variant idOrdemVenda;
+    Variant idTabelaPcp;
+    Variant idItemTabelaPcp;
+    Variant idLoteAnteriorRep;
+    QString cracha;
+    Variant idCarcacaPesagem;
+    Variant idLoteEntrada;
+    std::int32_t banda = 0;
+    long double idLinhaProducao = 0;
+    Variant codigoEmpresa;
+    bool validaIdiomaProduto = false;
+    Variant idIdioma;
+    double idLayoutImpressao = 0;
+    double idLayoutImpressaoSecundaria = 0;
+    bool imprimeCodigoFabricaCodBar = false;
+    QString codigoFabricaCodBar;
+    QString sqlFixaImpressao;
+    Variant codigoCliente;
+    Variant codigoProdutoSimilar;
+    Variant sequencialProdutoSimilar;
+    Variant idPallet;
+    Variant idGancheira;
+    std::int16_t atualizaLoteAbate = 0;
+    QString nomeTerminal;
+    TListaLoteAbate* listaLoteAbate = nullptr;
+    double pesoPadraoReal = 0;
+    bool utilizaProcessoProducao = false;
+    double idProcesso = 0;
+    QString agruparProcesso;
+    QWidget* pnlConfirmaPesagem = nullptr;
+    QTimer* TimerConfirmaPesagem = nullptr;
+    double qtdeVara = 0;
+    double idRecipienteIndustrial = 0;
+    double taraTotalVara = 0;
+    double pesoRecipiente = 0;
+    TQuery* Q_EtiquetaInterna = nullptr;
+    QString rastreabilidade;
+    TQuery* Q_ParametrosAdicionais = nullptr;
+    bool etiquetaInterna = false;
+    bool atualizarQuantidadeEtiquetasInternasImpressas = false;
+    QString dataBaseName;
+    bool setaImpressaoClassificacaoFinalRastreabilidade = false;
+    QString codigoBarrasEtiquetaInterna;
+    Variant idRecepcaoOrigem;
+    Variant idRastreioOrigem;
+};
+
+} // namespace kapro

@@ -1,0 +1,337 @@
+#include "labels/TGeraEtiquetaTesteira.h"
+
+#include "data/DatabaseRoutines.h"
+#include "db/TQuery.h"
+#include "dialogs/U_MensagemPadrao.h"
+#include "labels/FormatoNumero.h"
+#include "platform/Format.h"
+#include "platform/UiThread.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QWidget>
+#include <thread>
+
+namespace kapro {
+
+namespace {
+
+std::mutex g_ganchosLock; // guards the two hooks below
+TGeraEtiquetaTesteira::Pausa g_pausa;
+TGeraEtiquetaTesteira::ExibicaoMensagem g_exibicao;
+
+void pausar(std::chrono::milliseconds tempo) {
+    TGeraEtiquetaTesteira::Pausa pausa;
+    {
+        std::lock_guard trava(g_ganchosLock);
+        pausa = g_pausa;
+    }
+    if (pausa)
+        pausa(tempo);
+    else
+        std::this_thread::sleep_for(tempo);
+}
+
+TGeraEtiquetaTesteira::ExibicaoMensagem exibicaoAtual() {
+    std::lock_guard trava(g_ganchosLock);
+    if (g_exibicao)
+        return g_exibicao;
+    return [](const QString& m, int tamanho, bool som) { ExibeMensagemPadrao(m, tamanho, som); };
+}
+
+const QString kSqlCodigoFabrica = QStringLiteral(
+    " select /*PRG #8214*/         lp.codigo_fabrica    from kapro_pcp.linha_producao lp   where "
+    "lp.id_linha_producao = :id_linha_producao ");
+const QString kSqlNumeracao = QStringLiteral(
+    " select /*PRG #8214*/ p.*,         e.sif,         p.imprime_empresa    from "
+    "kapro_pcp.parametro_numero_etiqueta p,         kapro_fis.empresa e   where p.codigo_empresa = "
+    "e.codigo_empresa      and e.codigo_empresa = :codigo_empresa ");
+
+void reabrir(TQuery* q) {
+    q->close();
+    q->open();
+}
+
+} // namespace
+
+// --- completion state ----------------------------------------------------------------------------
+
+bool TConclusaoEtiqueta::processoTerminado() const {
+    std::lock_guard trava(m_lock);
+    return m_terminado;
+}
+
+bool TConclusaoEtiqueta::etiquetaImpressa() const {
+    std::lock_guard trava(m_lock);
+    return m_impressa;
+}
+
+void TConclusaoEtiqueta::solicitarTermino() {
+    std::lock_guard trava(m_lock);
+    m_terminoSolicitado = true;
+}
+
+bool TConclusaoEtiqueta::terminoSolicitado() const {
+    std::lock_guard trava(m_lock);
+    return m_terminoSolicitado;
+}
+
+bool TConclusaoEtiqueta::esperar(std::chrono::milliseconds timeout) const {
+    const auto limite = std::chrono::steady_clock::now() + timeout;
+    std::unique_lock trava(m_lock);
+    if (!isUiThread())
+        return m_terminou.wait_until(trava, limite, [this] { return m_terminado; });
+    while (!m_terminado && std::chrono::steady_clock::now() < limite) {
+        trava.unlock();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        trava.lock();
+        m_terminou.wait_for(trava, std::chrono::milliseconds(1), [this] { return m_terminado; });
+    }
+    return m_terminado;
+}
+
+void TConclusaoEtiqueta::terminar(bool etiquetaImpressa) {
+    {
+        std::lock_guard trava(m_lock);
+        m_impressa = etiquetaImpressa;
+        m_terminado = true;
+    }
+    m_terminou.notify_all();
+}
+
+void TConclusaoEtiqueta::iniciar() {
+    std::lock_guard trava(m_lock);
+    m_terminado = false;
+}
+
+TFixCriticalSection& SecaoCriticaEtiqueta() {
+    static TFixCriticalSection secao; // lives until the process ends
+    return secao;
+}
+
+// --- worker --------------------------------------------------------------------------------------
+
+void TGeraEtiquetaTesteira::definirPausaConfirmacao(Pausa pausa) {
+    std::lock_guard trava(g_ganchosLock);
+    g_pausa = std::move(pausa);
+}
+
+void TGeraEtiquetaTesteira::definirExibicaoMensagem(ExibicaoMensagem exibir) {
+    std::lock_guard trava(g_ganchosLock);
+    g_exibicao = std::move(exibir);
+}
+
+std::shared_ptr<TConclusaoEtiqueta> TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta& etq, bool etqInterna) {
+    auto conclusao = std::make_shared<TConclusaoEtiqueta>();
+    // Owned by itself from here: it deletes itself on the UI thread once its run has ended.
+    auto* worker = new TGeraEtiquetaTesteira(etq, etqInterna, conclusao);
+    worker->setFreeOnTerminate(true);
+    worker->start();
+    return conclusao;
+}
+
+TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInterna,
+                                             std::shared_ptr<TConclusaoEtiqueta> conclusao)
+    : TThread(true), etiqueta(etq), m_conclusao(std::move(conclusao)) {
+    if (etqInterna) {
+        etiqueta.etiquetaInterna = true;
+        quantidadeEtiquetasInternas = etiqueta.qtdEtiquetas;
+        etiqueta.qtdEtiquetas = 1;
+    } else {
+        etiqueta.Q_ParametrosAdicionais = nullptr;
+        etiqueta.atualizarQuantidadeEtiquetasInternasImpressas = false;
+        etiqueta.etiquetaInterna = false;
+    }
+    dataBaseNameThread = etiqueta.dataBaseName.trimmed();
+    if (dataBaseNameThread.isEmpty())
+        dataBaseNameThread = QStringLiteral("data_base");
+}
+
+void TGeraEtiquetaTesteira::execute() {
+    std::unique_lock<TFixCriticalSection> trava(SecaoCriticaEtiqueta(), std::defer_lock);
+    if (!etiqueta.usaSpoolImpressora)
+        trava.lock();
+    try {
+        PrepararExecucao();
+        ExecutarEtiquetas();
+    } catch (...) {
+        // A failure that leaves the loop ends the run; its message, if any, was already shown.
+    }
+    m_conclusao->terminar(etiquetaImpressa);
+}
+
+void TGeraEtiquetaTesteira::PrepararExecucao() {
+    m_conclusao->iniciar();
+    etiqueta.iteracaoEtiquetas = 0;
+    synchronize([this] { IniciarStatus(); });
+    if (etiqueta.qtdEtiquetas <= 0)
+        etiqueta.qtdEtiquetas = 1;
+    synchronize([this] { IniciarProgresso(); });
+}
+
+bool TGeraEtiquetaTesteira::deveTerminar() const {
+    return terminated() || m_conclusao->terminoSolicitado();
+}
+
+void TGeraEtiquetaTesteira::ExecutarEtiquetas() {
+    for (int i = 0; i < etiqueta.qtdEtiquetas; ++i) {
+        if (deveTerminar())
+            return;
+        ++etiqueta.iteracaoEtiquetas;
+        if (etiqueta.numeroCaixa.toUpper() != u"ISENTO" &&
+            (etiqueta.numeroCaixa.isEmpty() || etiqueta.iteracaoEtiquetas > 1))
+            etiqueta.numeroCaixa = GerarNumeroCaixa();
+        validouEtq = true;
+        etiqueta.retornoValidacaoTesteira = validouEtq;
+        if (validouEtq && etiqueta.imprimeTesteira) {
+            if (ImprimirEtiqueta(false))
+                ImprimirEtiqueta(true);
+        }
+        etiqueta.retornoValidacaoTesteira = validouEtq;
+        synchronize([this] {
+            AvancarProgresso();
+            AtualizarStatus();
+            AtualizarConsultas();
+        });
+        if (validouEtq && (etiquetaImpressa || !etiqueta.imprimeTesteira)) {
+            synchronize([this] { MostrarConfirmacao(); });
+            pausar(kPausaConfirmacao);
+            synchronize([this] { OcultarConfirmacao(); });
+        } else {
+            etiqueta.retornoValidacaoTesteira = etiquetaImpressa;
+        }
+    }
+}
+
+QString TGeraEtiquetaTesteira::GerarNumeroCaixa() {
+    try {
+        TQuery q(dataBaseNameThread);
+        q.setSql(kSqlCodigoFabrica);
+        q.paramByName(QStringLiteral("id_linha_producao"))
+            .setAsFloat(static_cast<double>(etiqueta.idLinhaProducao));
+        q.open();
+        etiqueta.codigoFabricaCodBar =
+            q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("codigo_fabrica")).asString();
+    } catch (const std::exception&) {
+        // The factory code stays as the request gave it.
+    }
+    try {
+        const Variant empresa =
+            BuscaValor(QStringLiteral("KAPRO_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
+                       QStringLiteral("ID_LINHA_PRODUCAO"), QString(),
+                       Variant(static_cast<double>(etiqueta.idLinhaProducao)));
+        TQuery q(dataBaseNameThread);
+        q.setSql(kSqlNumeracao);
+        if (empresa.isEmptyOrNull())
+            q.paramByName(QStringLiteral("codigo_empresa")).setNull();
+        else
+            q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa.toDouble());
+        q.open();
+        const QString formato =
+            q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("formato_numero_caixa")).asString();
+        const double imprimeEmpresa =
+            q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("imprime_empresa")).asFloat();
+
+        const double sequencia = ProximoSequencial(QStringLiteral("KAPRO_PCP.SQ_NUMERO_CAIXA"));
+        QString numero = formatarNumero(sequencia, formato.isEmpty() ? QStringLiteral("00000000") : formato);
+        if (imprimeEmpresa == 1) {
+            double fabrica = 0;
+            if (!parseNumber(etiqueta.codigoFabricaCodBar, fabrica))
+                return {};
+            numero += formatarNumero(fabrica, QStringLiteral("000"));
+        }
+        return numero;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void TGeraEtiquetaTesteira::MostrarMensagem() {
+    const auto exibir = exibicaoAtual();
+    synchronize([&] { exibir(mensagemSincronizada, tamanhoFonteMsg, disparaSomErro); });
+}
+
+void TGeraEtiquetaTesteira::mostrar(const QString& mensagem, int tamanhoFonte) {
+    mensagemSincronizada = mensagem;
+    tamanhoFonteMsg = tamanhoFonte;
+    disparaSomErro = true;
+    MostrarMensagem();
+}
+
+// --- screen steps (UI thread) --------------------------------------------------------------------
+
+void TGeraEtiquetaTesteira::IniciarStatus() {
+    if (etiqueta.BarraStatus)
+        etiqueta.BarraStatus->showMessage(QStringLiteral("Etiquetas : 1 de %1").arg(etiqueta.qtdEtiquetas));
+}
+
+void TGeraEtiquetaTesteira::IniciarProgresso() {
+    if (!etiqueta.BarraProgressao)
+        return;
+    etiqueta.BarraProgressao->setMaximum(etiqueta.qtdEtiquetas);
+    etiqueta.BarraProgressao->setValue(0);
+}
+
+void TGeraEtiquetaTesteira::AvancarProgresso() {
+    if (etiqueta.BarraProgressao)
+        etiqueta.BarraProgressao->setValue(etiqueta.BarraProgressao->value() + 1);
+}
+
+void TGeraEtiquetaTesteira::AtualizarStatus() {
+    if (etiqueta.BarraStatus)
+        etiqueta.BarraStatus->showMessage(QStringLiteral("Etiquetas Impressas: %1 de %2")
+                                              .arg(etiqueta.iteracaoEtiquetas)
+                                              .arg(etiqueta.qtdEtiquetas));
+}
+
+void TGeraEtiquetaTesteira::AtualizarConsultas() {
+    for (TQuery* q : {etiqueta.Q_Rastreabilidade, etiqueta.Q_Resumo}) {
+        try {
+            if (q)
+                reabrir(q);
+        } catch (const std::exception&) {
+        }
+    }
+    if (etiqueta.Q_BuscaPallet) {
+        try {
+            reabrir(etiqueta.Q_BuscaPallet);
+        } catch (const std::exception&) {
+            exibicaoAtual()(QStringLiteral("Problemas com a impressão da Etiqueta Pallet!"), 20, true);
+        }
+    }
+    if (TQuery* saldo = etiqueta.Q_SaldoProducao) {
+        try {
+            const TField* campo = saldo->active() && !saldo->eof()
+                                      ? saldo->findField(QStringLiteral("CODIGO_PRODUTO"))
+                                      : nullptr;
+            const QString produto = campo ? campo->asString() : QString();
+            reabrir(saldo);
+            if (!produto.isEmpty()) {
+                saldo->first();
+                while (!saldo->eof() &&
+                       saldo->fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString() != produto)
+                    saldo->next();
+                if (saldo->eof()) // not found: stay on the first row
+                    saldo->first();
+            }
+            if (saldo->isEmpty())
+                saldo->close();
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void TGeraEtiquetaTesteira::MostrarConfirmacao() {
+    if (!etiqueta.pnlConfirmaPesagem)
+        return;
+    etiqueta.pnlConfirmaPesagem->setVisible(true);
+    etiqueta.pnlConfirmaPesagem->repaint();
+}
+
+void TGeraEtiquetaTesteira::OcultarConfirmacao() {
+    if (etiqueta.pnlConfirmaPesagem)
+        etiqueta.pnlConfirmaPesagem->setVisible(false);
+}
+
+} // namespace kapro

@@ -1,0 +1,121 @@
+#pragma once
+// The label worker: one background thread per label request. It settles each box number, prints the
+// label with the primary and the secondary layout, refreshes the requesting screen on the UI thread
+// and pauses while the confirmation panel shows. It frees itself when its run ends.
+//
+// Requester contract: keep the completion state that CriarEtq returns and wait on it; never keep or
+// touch the worker itself (it may already be freed). Runs that print to a port (usaSpoolImpressora
+// false) are serialised across the process by SecaoCriticaEtiqueta.
+#include "labels/TEtiqueta.h"
+#include "platform/TThread.h"
+
+#include <QString>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QFile;
+
+namespace kapro {
+
+class TQuery;
+
+// Completion state of one label run, shared by the worker and its requester; it outlives the worker.
+// Thread-safe.
+class TConclusaoEtiqueta {
+public:
+    // False from the run's first step until its last; true afterwards.
+    bool processoTerminado() const;
+    // Outcome of the run's last print (false when nothing was printed); valid once the run has ended.
+    bool etiquetaImpressa() const;
+    // Asks the worker to stop before its next label.
+    void solicitarTermino();
+    bool terminoSolicitado() const;
+    // Waits until the run has ended or the timeout passed; true when it ended. On the UI thread it
+    // keeps processing events meanwhile, since the worker's screen steps and messages run there.
+    bool esperar(std::chrono::milliseconds timeout) const;
+
+private:
+    friend class TGeraEtiquetaTesteira;
+    void iniciar();
+    void terminar(bool etiquetaImpressa);
+
+    mutable std::mutex m_lock; // guards the three flags below
+    mutable std::condition_variable m_terminou;
+    bool m_terminado = false;
+    bool m_impressa = false;
+    bool m_terminoSolicitado = false;
+};
+
+// The process-wide label lock: held by every port run from before its first step to after its last.
+TFixCriticalSection& SecaoCriticaEtiqueta();
+
+class TGeraEtiquetaTesteira : public TThread {
+public:
+    // Copies the request, starts the worker and returns its completion state.
+    static std::shared_ptr<TConclusaoEtiqueta> CriarEtq(const TEtiqueta& etq, bool etqInterna);
+
+    // The confirmation pause after each printed label (800 ms). Process-wide; tests and benchmarks
+    // replace it so they do not sleep. Pass nullptr to restore the real pause.
+    using Pausa = std::function<void(std::chrono::milliseconds)>;
+    static void definirPausaConfirmacao(Pausa pausa);
+    // How an operator message is shown: runs on the UI thread and blocks the worker until it returns.
+    // Default: the standard message window. Pass nullptr to restore it.
+    using ExibicaoMensagem = std::function<void(const QString& mensagem, int tamanhoFonte, bool somErro)>;
+    static void definirExibicaoMensagem(ExibicaoMensagem exibir);
+
+    static constexpr std::chrono::milliseconds kPausaConfirmacao{800};
+
+protected:
+    void execute() override;
+
+private:
+    TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInterna,
+                          std::shared_ptr<TConclusaoEtiqueta> conclusao);
+
+    // Run steps.
+    void PrepararExecucao();
+    void ExecutarEtiquetas();
+    QString GerarNumeroCaixa();
+    void MostrarMensagem();
+    void mostrar(const QString& mensagem, int tamanhoFonte);
+    bool deveTerminar() const;
+
+    // Screen steps (UI thread only).
+    void IniciarStatus();
+    void IniciarProgresso();
+    void AvancarProgresso();
+    void AtualizarStatus();
+    void AtualizarConsultas();
+    void MostrarConfirmacao();
+    void OcultarConfirmacao();
+
+    // Print job (ImpressaoEtiqueta.cpp).
+    bool ImprimirEtiqueta(bool secundaria);
+    bool imprimirZpl(const TQuery& cabecalho, double idLayout);
+    bool imprimirTexto(const TQuery& cabecalho, double idLayout);
+    bool escreverTexto(const TQuery& cabecalho, double idLayout, QFile& arquivo);
+
+    // Output channels (SaidaEtiqueta.cpp).
+    bool EnviarArquivoPorta(const QString& arquivo, const QString& porta);
+    int EnviarArquivoSpool(const QString& arquivo, const QString& impressora);
+
+    bool validouEtq = false;
+    bool etiquetaImpressa = false;
+    bool Impressaodll = false;
+    QString mensagemSincronizada;
+    int tamanhoFonteMsg = 0;
+    bool disparaSomErro = false;
+    int quantidadeEtiquetasInternas = 0;
+
+protected:
+    TEtiqueta etiqueta;
+    QString dataBaseNameThread;
+
+private:
+    std::shared_ptr<TConclusaoEtiqueta> m_conclusao;
+};
+
+} // namespace kapro

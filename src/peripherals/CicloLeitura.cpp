@@ -1,0 +1,158 @@
+#include "peripherals/CicloLeitura.h"
+
+#include "db/TQuery.h"
+#include "peripherals/Avisos.h"
+#include "peripherals/Rotinas.h"
+#include "peripherals/TBalanca.h"
+#include "peripherals/TParametrizacaoPeriferico.h"
+#include "platform/DateTime.h"
+#include "platform/Format.h"
+
+#include <optional>
+
+namespace kapro {
+
+namespace {
+
+constexpr int kTamanhoPreEtiqueta = 25;
+
+// Ends a weighing and clears the ports' buffers on every way out of the cycle.
+class FimCiclo {
+public:
+    FimCiclo(FontesCiclo& fontes, std::atomic<bool>& pesagemAtiva)
+        : m_fontes(fontes), m_pesagemAtiva(pesagemAtiva) {}
+    ~FimCiclo() {
+        m_pesagemAtiva = false;
+        m_fontes.limparBuffers();
+    }
+    FimCiclo(const FimCiclo&) = delete;
+    FimCiclo& operator=(const FimCiclo&) = delete;
+
+private:
+    FontesCiclo& m_fontes;
+    std::atomic<bool>& m_pesagemAtiva;
+};
+
+} // namespace
+
+CicloLeitura::CicloLeitura(FontesCiclo& fontes, EstadoCiclo estado, TQuery& Q_Aux, TQuery& Q_LinhaProducao,
+                           TBalanca& balanca, const TParametrizacaoPeriferico& parametro, Relogio& relogio)
+    : m_fontes(fontes), m_estado(estado), m_aux(Q_Aux), m_linha(Q_LinhaProducao), m_balanca(balanca),
+      m_parametro(parametro), m_relogio(relogio) {}
+
+QString CicloLeitura::capturar() {
+    QString leitura;
+    while (!m_fontes.terminado()) {
+        leitura = AparaPacote(m_fontes.leitor());
+        if (!leitura.isEmpty())
+            break;
+        m_relogio.pausar(kPausaEsperaLeituraMs);
+    }
+    if (leitura.isEmpty()) { // asked to stop
+        m_fontes.limparBuffers();
+        return {};
+    }
+    FimCiclo fim(m_fontes, m_estado.pesagemAtiva);
+    if (leitura.size() != kTamanhoPreEtiqueta) {
+        m_estado.vERRO = kErro0019 + QStringLiteral(": ") + leitura;
+        return kLeituraTamanhoInvalido;
+    }
+    if (!verificarPreEtiqueta(leitura))
+        return leitura;
+    const QString peso = pesar();
+    if (peso.isEmpty()) {
+        m_estado.vERRO = kErro0002;
+        return leitura;
+    }
+    return leitura + formatNumber(Variant(peso).toDouble() * 1000) + u'g';
+}
+
+bool CicloLeitura::verificarPreEtiqueta(const QString& leitura) {
+    const QString numero = leitura.mid(9, 10);
+    if (numero.isEmpty() || numero == u"0000000000") {
+        m_estado.vERRO = kErro0001;
+        return false;
+    }
+    m_aux.close();
+    m_aux.setSql(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, "
+                                "pe.data_coleta_amostra from kapro_pcp.pre_Etiqueta pe "
+                                "where pe.id_pre_etiqueta = :id_pre_etiqueta"));
+    m_aux.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(TextoParaReal(numero, 0));
+    m_aux.open();
+    if (m_aux.isEmpty()) {
+        m_estado.vERRO = kErro0004;
+        return false;
+    }
+    m_estado.vLinhaProducao = m_aux.fieldByName(QStringLiteral("id_linha_producao")).asInteger();
+
+    m_linha.close();
+    m_linha.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(m_estado.vLinhaProducao);
+    m_linha.open();
+    if (m_linha.isEmpty()) {
+        m_estado.vERRO = kErro0014;
+        return false;
+    }
+    m_estado.vLimite = m_linha.fieldByName(QStringLiteral("timeout_pesagem")).asInteger();
+    m_estado.vImprimiEtiquetaErro = m_linha.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger();
+    return true;
+}
+
+QString CicloLeitura::pesar() {
+    m_estado.pesagemAtiva = true;
+    m_fontes.sincronizar();
+    const bool rede = m_parametro.balancaComunicacao == u"I";
+    if (rede)
+        m_fontes.retirarRede(); // text that arrived before the box was on the scale
+    const std::int64_t inicio = m_relogio.decorridoMs();
+    std::optional<std::uint64_t> pacoteVisto;
+    QString ultimo;
+    QString ultimoEstavel;
+    for (;;) {
+        QString frame;
+        if (rede) {
+            m_balanca.UltimaLeituraBalanca = nowDateTime();
+            frame = m_balanca.geraStringLeitura(m_fontes.retirarRede());
+        } else {
+            std::uint64_t pacote = 0;
+            const QString texto = AparaPacote(m_fontes.balancaSerial(pacote));
+            if (!texto.isEmpty() && pacoteVisto != pacote) { // each packet is parsed once
+                pacoteVisto = pacote;
+                frame = texto;
+            }
+        }
+        if (!frame.isEmpty()) {
+            const QString peso = m_fontes.leituraGenerica(frame);
+            if (!peso.isEmpty()) {
+                ultimo = peso;
+                if (m_balanca.PesoEstavel())
+                    ultimoEstavel = peso;
+            }
+        }
+        if (m_relogio.decorridoMs() - inicio >= m_estado.vLimite)
+            break;
+        m_relogio.pausar(kPausaJanelaMs);
+    }
+    return ultimoEstavel.isEmpty() ? ultimo : ultimoEstavel;
+}
+
+QString LeituraGenerica(TBalanca& balanca, const QString& vString, bool pesagemAtiva, int tempoEspera,
+                        double& pesoGravar, Relogio& relogio) {
+    if (!pesagemAtiva)
+        return {};
+    pesoGravar = 0;
+    try {
+        if (tempoEspera > 0)
+            relogio.pausar(tempoEspera);
+        balanca.processarString(Variant(vString));
+        pesoGravar = balanca.Peso();
+        return formatNumber(pesoGravar);
+    } catch (const std::exception& e) {
+        exibirAviso(
+            {QStringLiteral("Erro"),
+             QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:") + QString::fromUtf8(e.what()),
+             QMessageBox::Critical});
+        return {};
+    }
+}
+
+} // namespace kapro

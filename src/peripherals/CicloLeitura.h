@@ -1,0 +1,84 @@
+#pragma once
+// Input of one reading at a scale station: wait for a pre-label scan, check the pre-label and its
+// line, weigh the box during the line's weighing window, and build the reading string
+// (25 pre-label characters + weight in grams + "g"). Runs on the reading thread.
+//
+// The window takes the last weight the parser reported stable in the window, else the last weight
+// read, so a box is never recorded with a weight in motion when a stable one was read. Between polls
+// it pauses briefly (kPausa...Ms), so a waiting station costs next to no CPU.
+#include "peripherals/Relogio.h"
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+
+namespace kapro {
+
+class TBalanca;
+class TQuery;
+struct TParametrizacaoPeriferico;
+
+inline const QString kErro0001 = QStringLiteral("ERROR_0001: Não leitura de pré-etiqueta na balança");
+inline const QString kErro0002 = QStringLiteral("ERROR_0002: Não leitura de peso na balança");
+inline const QString kErro0004 =
+    QStringLiteral("ERROR_0004: Código não gerado no encaixotamento (Caixa não existe)");
+inline const QString kErro0014 =
+    QStringLiteral("ERROR_0014: Linha de produção não está ativa ou não pertence a linha automática");
+inline const QString kErro0019 =
+    QStringLiteral("ERROR_0019: Layout de etiqueta com diferença no tamanho de caracteres permitidos.");
+inline const QString kLeituraTamanhoInvalido = QStringLiteral("00000000000000000000000000000g");
+
+// What the cycle needs from its reading thread.
+class FontesCiclo {
+public:
+    virtual ~FontesCiclo() = default;
+    virtual bool terminado() const = 0;
+    virtual QString leitor() const = 0;                              // the reader slot
+    virtual QString balancaSerial(std::uint64_t& geracao) const = 0; // the scale slot and its generation
+    virtual QString retirarRede() = 0;                               // network text not yet consumed
+    virtual QString leituraGenerica(const QString& frame) = 0;       // parse one frame: weight text or empty
+    virtual void sincronizar() = 0;                                  // "Lendo Peso..." (queued)
+    virtual void limparBuffers() = 0;                                // reader and scale serial ports
+};
+
+// The thread fields the cycle sets.
+struct EstadoCiclo {
+    QString& vERRO;
+    int& vLinhaProducao;
+    int& vLimite; // weighing window, ms
+    int& vImprimiEtiquetaErro;
+    std::atomic<bool>& pesagemAtiva;
+};
+
+class CicloLeitura {
+public:
+    static constexpr int kPausaEsperaLeituraMs = 20;
+    static constexpr int kPausaJanelaMs = 5;
+
+    CicloLeitura(FontesCiclo& fontes, EstadoCiclo estado, TQuery& Q_Aux, TQuery& Q_LinhaProducao,
+                 TBalanca& balanca, const TParametrizacaoPeriferico& parametro,
+                 Relogio& relogio = relogioSistema());
+
+    // The reading string; empty when the thread was asked to stop while waiting for a scan.
+    // Errors go to vERRO; database errors propagate.
+    QString capturar();
+
+private:
+    bool verificarPreEtiqueta(const QString& leitura);
+    QString pesar();
+
+    FontesCiclo& m_fontes;
+    EstadoCiclo m_estado;
+    TQuery& m_aux;
+    TQuery& m_linha;
+    TBalanca& m_balanca;
+    const TParametrizacaoPeriferico& m_parametro;
+    Relogio& m_relogio;
+};
+
+// One frame of the weighing window: empty when no weighing is active; else waits tempoEspera ms,
+// parses the frame and returns the weight (also in pesoGravar) as text, stable or not.
+QString LeituraGenerica(TBalanca& balanca, const QString& vString, bool pesagemAtiva, int tempoEspera,
+                        double& pesoGravar, Relogio& relogio = relogioSistema());
+
+} // namespace kapro

@@ -1,0 +1,46 @@
+// CapturarLeitura: the input of one reading, on the reading thread. Scale station mode waits for a
+// pre-label scan and weighs the box (CicloLeitura); PLC conveyor mode reads the PLC's tags.
+#include "peripherals/CicloLeitura.h"
+#include "peripherals/TComPort.h"
+#include "reading/TThreadLeitura.h"
+#include "screen/U_ProducaoAutomatizada.h"
+
+namespace kapro {
+
+namespace {
+
+// The reading thread's side of the cycle: the screen's slots, the stop flag and the ports.
+class FontesThread final : public FontesCiclo {
+public:
+    explicit FontesThread(TThreadLeitura& t) : m_t(t) {}
+
+    bool terminado() const override { return m_t.terminated(); }
+    QString leitor() const override { return m_t.tela().vRetornoComPortLeitor.ler(); }
+    QString balancaSerial(std::uint64_t& pacote) const override {
+        return m_t.tela().vRetornoComPortBalanca.ler(pacote);
+    }
+    QString retirarRede() override { return m_t.tela().vRetornossClientBalanca.retirar(); }
+    QString leituraGenerica(const QString& frame) override { return m_t.LeituraGenerica(frame); }
+    void sincronizar() override { m_t.EnfileirarSincronizar(); }
+    void limparBuffers() override {
+        for (TComPort* porta : {m_t.ComPortLeitor.get(), m_t.ComPortBalancaAtiva})
+            if (porta && porta->connected())
+                porta->clearBuffers();
+    }
+
+private:
+    TThreadLeitura& m_t;
+};
+
+} // namespace
+
+QString TThreadLeitura::CapturarLeitura() {
+    if (modoPlc())
+        return CapturarLeituraPlc();
+    FontesThread fontes(*this);
+    CicloLeitura ciclo(fontes, {vERRO, vLinhaProducao, vLimite, vImprimiEtiquetaErro, pesagemAtiva}, *Q_Aux,
+                       *Q_LinhaProducao, *objBalanca, *parametroPeriferico);
+    return ciclo.capturar();
+}
+
+} // namespace kapro

@@ -1,0 +1,201 @@
+// Recording a box: the lot entry, the item's conclusion, the production-log row, and the pass that
+// runs every step of a reading in one transaction (reading thread).
+#include "data/DatabaseRoutines.h"
+#include "db/TDatabase.h"
+#include "db/TQuery.h"
+#include "reading/CamposConsulta.h"
+#include "reading/RegrasLeitura.h"
+#include "reading/TThreadLeitura.h"
+
+namespace kapro {
+
+using namespace leitura;
+
+namespace {
+
+const QString kGeradoLoteEntrada = QStringLiteral("Gerado Lote Entrada");
+
+} // namespace
+
+void TThreadLeitura::ProcessarLeitura() {
+    // Everything the reading writes (separation lot, pre-label, lot entry, item conclusion, log row)
+    // commits together or not at all. The label worker runs on its own thread and needs the
+    // connection, so the transaction ends before the label is requested.
+    {
+        Transaction transacao;
+        DecodificarLeitura();
+        if (vERRO.isEmpty())
+            SelecionarProduto(FCodigoProduto);
+        if (vERRO.isEmpty())
+            ValidarPecasPeso();
+        if (vERRO.isEmpty())
+            ProcessarLoteSeparacao();
+        if (vERRO.isEmpty())
+            GravarProducao();
+        transacao.commit();
+    }
+    if (!vERRO.isEmpty())
+        return;
+    SolicitarEtiqueta(1, vNumeroCaixa);
+    EnfileirarAguardando();
+    EnfileirarAtualizacao();
+}
+
+void TThreadLeitura::GravarProducao() {
+    Q_Aux->setSql(QStringLiteral(" select kapro_pcp.sq_lote_entrada.nextval id_lote_entrada from dual"));
+    Q_Aux->open();
+    vIdLoteEntrada = Q_Aux->fieldByName(QStringLiteral("id_lote_entrada")).asFloat();
+    const Variant tipoProducao = valorCampo(*Q_Parametros, QStringLiteral("producao"));
+    v_especieMovimento =
+        BuscaValor(QStringLiteral("KAPRO_MAT.TIPO_MOVIMENTACAO"), QStringLiteral("CODIGO_ESPECIE"),
+                   QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"), QString(), tipoProducao)
+            .toString();
+    vNumeroCaixa = GerarNumeroCaixa();
+
+    TQuery& q = *Q_InsereLoteEntrada;
+    q.close();
+    auto p = [&q](const char* nome) -> TParam& { return q.paramByName(QLatin1String(nome)); };
+    p("id_lote_entrada").setAsFloat(vIdLoteEntrada);
+    p("numero_caixa").setAsString(vNumeroCaixa);
+    p("data_producao").setAsDateTime(data_producao.toDouble());
+    p("sequencial_produto").setAsFloat(static_cast<double>(inteiroDoTexto(FSequencialProduto)));
+    p("peso").setAsFloat(Peso_Gravar);
+    p("tipo_movimento").setValue(tipoProducao);
+    p("especie_movimento").setAsString(v_especieMovimento);
+    p("data_validade").setValue(data_Validade);
+    p("quantidade").setAsFloat(static_cast<double>(inteiroDoTexto(FPecas)));
+    p("tipo_embalagem").setAsString(QStringLiteral("1"));
+    p("tara_total").setAsFloat(p_tara);
+    p("reprocessamento").setAsInteger(reprocessa ? 1 : 0);
+    p("reimpressao").setAsInteger(reimpressao ? 1 : 0);
+    p("codigo_almoxarifado").setAsFloat(codigo_almoxarifado);
+    p("tara_embalagem").setAsFloat(tara_embalagem);
+    p("tara_caixa").setAsFloat(peso_embalagem_externa);
+    p("data_etiqueta").setAsDateTime(DataHoraServidor());
+    p("id_idioma").setAsFloat(idioma != 0 ? idioma : idioma_padrao);
+    p("data_impressa").setAsDateTime(data_impressa.toDouble());
+    p("sexo").setAsString(sexo);
+    p("origem").setAsString(Origem);
+    p("nome_terminal").setAsString(vNomeEstacao);
+    p("id_tabela_pcp").setValue(Q_DetalhesProduto->paramByName(QStringLiteral("ORDEM_PRODUCAO")).value());
+    p("id_item_tabela_pcp")
+        .setValue(Q_DetalhesProduto->paramByName(QStringLiteral("ID_ITEM_TABELA_PCP")).value());
+    p("id_parametro_lote").setAsFloat(parametro_lote);
+    p("id_linha_producao").setAsInteger(vLinhaProducao);
+    p("codigo_sif").setValue(valorCampo(*Q_Parametros, QStringLiteral("sif")));
+    p("id_ordem_venda").setValue(valorCampo(*Q_DetalhesProduto, QStringLiteral("id_ordem_venda")));
+    p("data_abate").setValue(data_abate);
+    p("peso_padrao_real").setAsFloat(vPesoPadraoReal);
+    p("id_processo").setAsFloat(vIdProcesso);
+    q.execSql();
+
+    if (!modoPlc())
+        VerificaQuantidadeProduzida();
+
+    TQuery& log = *Q_InsereProducao_Automatica;
+    log.close();
+    log.paramByName(QStringLiteral("id_producao_automatica")).setValue(NovoIdProducaoAutomatica());
+    log.paramByName(QStringLiteral("id_pre_etiqueta"))
+        .setAsFloat(static_cast<double>(inteiroDoTexto(FNumeroCaixa)));
+    log.paramByName(QStringLiteral("id_lote_entrada")).setAsFloat(vIdLoteEntrada);
+    log.paramByName(QStringLiteral("data_producao")).setAsDateTime(data_producao.toDouble());
+    log.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(vLinhaProducao);
+    log.paramByName(QStringLiteral("string_plc")).setAsString(FRetorno);
+    log.paramByName(QStringLiteral("mensagem_erro")).setAsString(kGeradoLoteEntrada);
+    log.paramByName(QStringLiteral("id_tabela_pcp")).setAsString(numero_op);
+    log.execSql();
+}
+
+QString TThreadLeitura::GerarNumeroCaixa() {
+    QString codigoFabrica;
+    try {
+        TQuery fabrica;
+        fabrica.setSql(QStringLiteral("select lp.codigo_fabrica from kapro_pcp.linha_producao lp"));
+        fabrica.addSql(QStringLiteral(" where lp.id_linha_producao = :id_linha_producao"));
+        fabrica.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(vLinhaProducao);
+        fabrica.open();
+        codigoFabrica = textoCampo(fabrica, QStringLiteral("codigo_fabrica"));
+    } catch (const std::exception&) {
+        codigoFabrica.clear();
+    }
+    try {
+        const Variant empresa =
+            BuscaValor(QStringLiteral("KAPRO_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
+                       QStringLiteral("ID_LINHA_PRODUCAO"), QString(), Variant(vLinhaProducao));
+        TQuery parametros;
+        parametros.setSql(QStringLiteral("select p.*, e.sif, p.imprime_empresa"));
+        parametros.addSql(
+            QStringLiteral("  from kapro_pcp.parametro_numero_etiqueta p, kapro_fis.empresa e"));
+        parametros.addSql(QStringLiteral(" where e.codigo_empresa = p.codigo_empresa"));
+        parametros.addSql(QStringLiteral("   and p.codigo_empresa = :codigo_empresa"));
+        parametros.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa.toDouble());
+        parametros.open();
+        const double sequencia = ProximoSequencial(QStringLiteral("KAPRO_PCP.SQ_NUMERO_CAIXA"));
+        QString mascara = textoCampo(parametros, QStringLiteral("formato_numero_caixa"));
+        if (mascara.isEmpty())
+            mascara = QStringLiteral("00000000");
+        QString numero = formatarMascara(sequencia, mascara);
+        if (numeroCampo(parametros, QStringLiteral("imprime_empresa")) == 1)
+            numero +=
+                formatarMascara(static_cast<double>(inteiroDoTexto(codigoFabrica)), QStringLiteral("000"));
+        return numero;
+    } catch (const std::exception&) {
+        return QString(); // the sequence value may already be spent
+    }
+}
+
+void TThreadLeitura::VerificaQuantidadeProduzida() {
+    const bool porUnidade = textoCampo(*Q_DetalhesProduto, QStringLiteral("tipo_unidade_medida")) == u"U";
+    TQuery q;
+    q.setSql(QStringLiteral("select p.codigo_produto, nvl(i.quantidade_produzir, 0) quantidade_produzir,"));
+    q.addSql(porUnidade ? QStringLiteral("       (select count(*)")
+                        : QStringLiteral("       (select nvl(sum(le.peso), 0)"));
+    q.addSql(QStringLiteral("          from kapro_pcp.lote_entrada le"));
+    q.addSql(QStringLiteral("         where le.id_item_tabela_pcp = i.id_item_tabela_pcp"));
+    q.addSql(QStringLiteral("           and le.producao = 1) quantidade_produzida"));
+    q.addSql(QStringLiteral("  from kapro_pcp.item_tabela_pcp i, kapro_ven.produto p"));
+    q.addSql(QStringLiteral(" where i.sequencial_produto = p.sequencial_produto"));
+    q.addSql(QStringLiteral("   and i.id_item_tabela_pcp = :id_item_tabela_pcp"));
+    q.addSql(QStringLiteral("   and p.codigo_produto = :codigo_produto"));
+    const Variant item = valorCampo(*Q_DetalhesProduto, QStringLiteral("id_item_tabela_pcp"));
+    q.paramByName(QStringLiteral("id_item_tabela_pcp")).setValue(item);
+    q.paramByName(QStringLiteral("codigo_produto")).setAsString(FCodigoProduto);
+    q.open();
+    if (!temLinha(q) || numeroCampo(q, QStringLiteral("quantidade_produzir")) >
+                            numeroCampo(q, QStringLiteral("quantidade_produzida")))
+        return;
+    q.setSql(QStringLiteral("update kapro_pcp.item_tabela_pcp set situacao = 'C'"));
+    q.addSql(QStringLiteral(" where id_item_tabela_pcp = :id_item_tabela_pcp"));
+    q.addSql(QStringLiteral("   and sequencial_produto = :sequencial_produto"));
+    q.paramByName(QStringLiteral("id_item_tabela_pcp")).setValue(item);
+    q.paramByName(QStringLiteral("sequencial_produto"))
+        .setValue(valorCampo(*Q_DetalhesProduto, QStringLiteral("sequencial_produto")));
+    q.execSql();
+}
+
+double TThreadLeitura::BuscarLayoutEtiqueta() {
+    Q_Layout_Ordem->close();
+    Q_Layout->close();
+    if (Operacao != u"RE") {
+        const bool reprocesso =
+            numeroCampo(*Q_Parametros, QStringLiteral("informar_layout_reprocesso")) == 1 &&
+            Operacao == u"RP";
+        Q_Layout_Ordem->paramByName(QStringLiteral("layout_reprocesso"))
+            .setAsString(reprocesso ? QStringLiteral("S") : QStringLiteral("N"));
+        Q_Layout_Ordem->paramByName(QStringLiteral("codigo_produto"))
+            .setValue(valorCampo(*Q_DetalhesProduto, QStringLiteral("CODIGO_PRODUTO")));
+        Q_Layout_Ordem->paramByName(QStringLiteral("id_tabela_pcp"))
+            .setValue(valorCampo(*Q_DetalhesProduto, QStringLiteral("id_tabela_pcp")));
+        Q_Layout_Ordem->open();
+    }
+    if (temLinha(*Q_Layout_Ordem))
+        return numeroCampo(*Q_Layout_Ordem, QStringLiteral("ID_LAYOUT_EXP"));
+    Q_Layout->paramByName(QStringLiteral("codigo_produto"))
+        .setValue(valorCampo(*Q_DetalhesProduto, QStringLiteral("CODIGO_PRODUTO")));
+    Q_Layout->open();
+    if (numeroCampo(*Q_Layout, QStringLiteral("Ativo")) == 0)
+        return 0;
+    return numeroCampo(*Q_Layout, QStringLiteral("ID_LAYOUT_EXP"));
+}
+
+} // namespace kapro

@@ -1,0 +1,158 @@
+// The label request of a recorded box and the wait for its worker (reading thread).
+#include "data/DatabaseRoutines.h"
+#include "db/TQuery.h"
+#include "labels/TEtiqueta.h"
+#include "labels/TGeraEtiquetaTesteira.h"
+#include "reading/CamposConsulta.h"
+#include "reading/ErrosLeitura.h"
+#include "reading/RegrasLeitura.h"
+#include "reading/TThreadLeitura.h"
+
+#include <chrono>
+
+namespace kapro {
+
+using namespace leitura;
+
+namespace {
+
+// Oracle reads the empty text as NULL; the parameters carry empty texts for missing values.
+bool semValor(const Variant& v) {
+    return v.isEmptyOrNull() || (v.isText() && v.toString().isEmpty());
+}
+
+double numeroOuZero(const QString& texto) {
+    bool ok = false;
+    const double v = texto.trimmed().toDouble(&ok);
+    return ok ? v : 0;
+}
+
+} // namespace
+
+TEtiqueta TThreadLeitura::MontarEtiqueta(int qtdEtiquetas, const QString& numeroCaixa) {
+    const TQuery& d = *Q_DetalhesProduto;
+    TEtiqueta etq{};
+    validaPesoMinimoMaximo = false;
+    etq.imprimeTesteira = true;
+    etq.qtdEtiquetas = qtdEtiquetas;
+    etq.numeroCaixa = numeroCaixa;
+    etq.imprimeCodigoFabricaCodBar = numeroCampo(*Q_Parametros, QStringLiteral("imprime_empresa")) == 1;
+    etq.codigoFabricaCodBar = textoCampo(*Q_LinhaProducao, QStringLiteral("codigo_fabrica"));
+    etq.codigoCliente = Variant::null();
+    etq.codigoProdutoSimilar = Variant::null();
+    etq.sequencialProdutoSimilar = Variant::null();
+    etq.idLocalProducao = Variant::null();
+    etq.idLoteAnteriorRep = Variant::null();
+    etq.dataProducao = data_producao.toDouble();
+    etq.dataImpressa = p_data;
+    etq.OrdemProducaoGenerica = generica == 0;
+    etq.utilizaRendimento = utiliza_rendimento.toDouble() == 1;
+    etq.origemProcessoLinha = v_origem;
+    etq.operacaoProcessoTela = Operacao;
+    etq.numeroLote = numeroOuZero(numero_lote);
+    etq.pesoLiquido = Peso_Gravar;
+    etq.pesoPadraoReal = vPesoPadraoReal;
+    etq.pesoBruto = Peso_Gravar + taraAgregada;
+    etq.qtdPcMinima = static_cast<std::int32_t>(numeroCampo(d, QStringLiteral("qtd_minima_pecas")));
+    etq.qtdPcMaxima = static_cast<std::int32_t>(numeroCampo(d, QStringLiteral("qtd_maxima_pecas")));
+    etq.unidadeMedidaProduto = textoCampo(d, QStringLiteral("tipo_unidade_medida"));
+    etq.idIdioma = Variant(idioma != 0 ? idioma : idioma_padrao);
+    etq.idLayoutImpressao = BuscarLayoutEtiqueta();
+    etq.portaImpressora = textoCampo(*Q_ParametrosProducao, QStringLiteral("PORTA_IMPRESSORA_1"));
+    etq.pesoMinimo = peso_minimo;
+    etq.pesoMaximo = peso_maximo;
+    etq.codigoSif = textoCampo(*Q_Parametros, QStringLiteral("sif"));
+    etq.idParametroLote = parametro_lote;
+    etq.tipoEmbalagem = Variant(1);
+
+    if (v_especieReprocessamento.isEmpty())
+        v_especieReprocessamento = QStringLiteral("REP");
+    if (v_especieReclassificacao.isEmpty())
+        v_especieReclassificacao = QStringLiteral("RCL");
+    if (operacao_lote == u"RP") {
+        etq.especieMovimento = v_especieReprocessamento;
+        const Variant tipo = valorCampo(*Q_Parametros, QStringLiteral("REPROCESSAMENTO"));
+        if (!semValor(tipo))
+            etq.tipoMovimento = tipo.toDouble();
+    } else if (operacao_lote == u"RC") {
+        etq.especieMovimento = v_especieReclassificacao;
+        const Variant tipo = valorCampo(*Q_Parametros, QStringLiteral("RECLASSIFICACAO"));
+        if (!semValor(tipo))
+            etq.tipoMovimento = tipo.toDouble();
+    } else {
+        etq.especieMovimento = v_especieMovimento;
+        etq.tipoMovimento = tipo_movimento;
+    }
+
+    etq.tara = taraEtiqueta(p_tara, p_pesoCarretilha, p_pesoGancheira, peso_embalagem_agregado, taraAgregada);
+    etq.taraEmbalagem = tara_embalagem;
+    etq.taraCaixa = peso_embalagem_externa;
+    etq.idLinhaProducao = vLinhaProducao;
+
+    const double dias = numeroCampo(d, QStringLiteral("dias_validade"));
+    if (Operacao == u"RE" || Origem == u"T") {
+        etq.dataValidade = p_data + dias;
+        etq.dataAbate = Variant::null();
+        etq.dataCongelamento = Variant::null();
+        etq.sexo = Variant::null();
+    } else {
+        if (!campoNulo(d, QStringLiteral("data_validade"))) {
+            etq.dataValidade = numeroCampo(d, QStringLiteral("data_validade"));
+        } else if (dias > 0) {
+            etq.dataValidade = p_data + dias;
+        } else {
+            // A product without a shelf life cannot date its label: the conversion fails (ERROR_9992).
+            const Variant doProduto = BuscaValor(
+                QStringLiteral("KAPRO_VEN.PRODUTO"), QStringLiteral("DIAS_VALIDADE"),
+                QStringLiteral("CODIGO_PRODUTO"), QString(), valorCampo(d, QStringLiteral("codigo_produto")));
+            if (doProduto.isEmptyOrNull())
+                throw std::runtime_error("Could not convert variant of type (Null) into type (Double)");
+            etq.dataValidade = p_data + doProduto.toDouble();
+        }
+        etq.dataAbate = campoNulo(d, QStringLiteral("data_abate"))
+                            ? Variant::null()
+                            : Variant::dateTime(numeroCampo(d, QStringLiteral("data_abate")));
+        const double congelamento = numeroCampo(d, QStringLiteral("dias_congelamento"));
+        etq.dataCongelamento = congelamento > 0 ? Variant::dateTime(p_data + congelamento) : Variant::null();
+        etq.sexo = Variant(textoCampo(d, QStringLiteral("sexo")));
+    }
+
+    etq.idOrdemVenda = valorCampo(d, QStringLiteral("ID_ORDEM_VENDA"));
+    etq.idTabelaPcp = valorCampo(d, QStringLiteral("ID_TABELA_PCP"));
+    etq.idItemTabelaPcp = valorCampo(d, QStringLiteral("ID_ITEM_TABELA_PCP"));
+    etq.sequencialProduto = numeroCampo(d, QStringLiteral("sequencial_produto"));
+    etq.codigoProduto = textoCampo(d, QStringLiteral("codigo_produto"));
+    etq.validaPcPrdRastreabilidade = utilizaControlePC;
+    etq.nomeTerminal = vNomeEstacao;
+    etq.idProcesso = numeroCampo(*Q_Processo, QStringLiteral("ID_PROCESSO"));
+    etq.agruparProcesso = textoCampo(*Q_Processo, QStringLiteral("AGRUPAR"));
+    etq.utilizaProcessoProducao = numeroCampo(*Q_Processo, QStringLiteral("POSSUI_PROCESSO_IRMAO")) > 1;
+    return etq;
+}
+
+void TThreadLeitura::SolicitarEtiqueta(int qtdEtiquetas, const QString& numeroCaixa) {
+    if (FCodigoProduto.trimmed().isEmpty())
+        return;
+    TEtiqueta etq;
+    try {
+        etq = MontarEtiqueta(qtdEtiquetas, numeroCaixa);
+    } catch (const std::exception&) {
+        vERRO = erroLeitura(QStringLiteral("ERROR_9992"));
+        InserirLogProducao(NovoIdProducaoAutomatica(), LogProducao::ErroInesperado);
+        return;
+    }
+    std::shared_ptr<TConclusaoEtiqueta> conclusao;
+    try {
+        conclusao = criarEtiqueta ? criarEtiqueta(etq) : TGeraEtiquetaTesteira::CriarEtq(etq, false);
+    } catch (const std::exception&) {
+        return; // a worker that cannot start is no error of the reading
+    }
+    if (!conclusao)
+        return;
+    // The completion state outlives the worker, which frees itself. No timeout: the box is not done
+    // before its label is.
+    while (!conclusao->esperar(std::chrono::milliseconds(100))) {
+    }
+}
+
+} // namespace kapro

@@ -1,0 +1,313 @@
+// The reading thread's object, construction, loop, error path and end of run.
+#include "reading/TThreadLeitura.h"
+
+#include "data/DatabaseRoutines.h"
+#include "db/TQuery.h"
+#include "dialogs/ErrorHandling.h"
+#include "peripherals/Rotinas.h"
+#include "peripherals/TBalanca.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
+#include "platform/UiThread.h"
+#include "reading/ErrosLeitura.h"
+#include "screen/U_ProducaoAutomatizada.h"
+
+#include <QLineEdit>
+#include <initializer_list>
+#include <stdexcept>
+#include <utility>
+
+namespace kapro {
+
+namespace {
+
+const QString kSqlSequencia =
+    QStringLiteral(" select kapro_pcp.sq_producao_automatica.nextval id_producao_automatica from dual");
+
+std::unique_ptr<TQuery> consultaDoRecurso(const QString& pasta, const QString& nome) {
+    auto consulta = std::make_unique<TQuery>(QStringLiteral("Data_Base"));
+    consulta->setSql(resourceText(QStringLiteral(":/%1/sql/%2.sql").arg(pasta, nome)));
+    return consulta;
+}
+
+// The thread's own copy of one of the screen's datasets: same text and parameter values, opened
+// when the screen's is open.
+std::unique_ptr<TQuery> copiarConsulta(TQuery& origem, std::initializer_list<const char*> parametros) {
+    auto copia = std::make_unique<TQuery>(origem.databaseName());
+    copia->setSql(origem.sql());
+    for (const char* nome : parametros)
+        copia->paramByName(QLatin1String(nome)).setValue(origem.paramByName(QLatin1String(nome)).value());
+    if (origem.active())
+        copia->open();
+    return copia;
+}
+
+// Moves the copy of Q_Empresa to the line the screen's is on.
+void posicionarLinha(TQuery& copia, const TQuery& origem) {
+    if (!copia.active() || origem.isEmpty())
+        return;
+    const Variant linha = origem.fieldByName(QStringLiteral("id_linha_producao")).value();
+    for (copia.first(); !copia.eof(); copia.next())
+        if (copia.fieldByName(QStringLiteral("id_linha_producao")).value() == linha)
+            return;
+    copia.first();
+}
+
+} // namespace
+
+TThreadLeitura::TThreadLeitura(TF_ProducaoAutomatizada& tela, QLineEdit* AEdit, Perifericos perifericos)
+    : TThread(true), FEdit(AEdit), m_tela(tela) {
+    setFreeOnTerminate(true);
+    onTerminate = [this] { guarded([this] { m_tela.ExecutarDepoisThread(this); }); };
+    Q_Empresa = copiarConsulta(*tela.Q_Empresa, {});
+    posicionarLinha(*Q_Empresa, *tela.Q_Empresa);
+    Q_Parametros = copiarConsulta(*tela.Q_Parametros, {"codigo_empresa"});
+    Q_ParametrosProducao = copiarConsulta(*tela.Q_ParametrosProducao, {"NOME_ESTACAO", "CODIGO_EMPRESA"});
+    Q_Processo = copiarConsulta(*tela.Q_Processo, {"ID_LINHA_PRODUCAO"});
+    Q_ParametrosPLC = copiarConsulta(*tela.Q_ParametrosPLC, {});
+    vNomeEstacao = tela.edtestacao->text();
+    if (Q_Empresa->active() && !Q_Empresa->isEmpty()) {
+        vEsteira = Q_Empresa->fieldByName(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString();
+        vImprimiEtiquetaErro = Q_Empresa->fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger();
+    }
+    if (perifericos == Perifericos::Nenhum)
+        return;
+    if (modoPlc()) {
+        ConstruirModoPlc();
+        return;
+    }
+    Q_Balanca = consultaDoRecurso(QStringLiteral("peripherals"), QStringLiteral("Q_Balanca"));
+    Q_ListaBalanca = consultaDoRecurso(QStringLiteral("peripherals"), QStringLiteral("Q_ListaBalanca"));
+    VerificarPerifericos();
+}
+
+TThreadLeitura::~TThreadLeitura() = default;
+
+using ConsultaDaThread = std::unique_ptr<TQuery> TThreadLeitura::*;
+
+// The run's statement set, in the order CriarQuerys creates it; each text is the resource of the
+// same name (Q_Aux starts empty).
+const std::pair<ConsultaDaThread, const char*> kConsultasExecucao[] = {
+    {&TThreadLeitura::Q_DetalhesProduto, "Q_DetalhesProduto"},
+    {&TThreadLeitura::Q_OrdemProducao, "Q_OrdemProducao"},
+    {&TThreadLeitura::Q_Prioridade_OP, "Q_Prioridade_OP"},
+    {&TThreadLeitura::Q_OrdemProducaoDefault, "Q_OrdemProducaoDefault"},
+    {&TThreadLeitura::Q_InsereLoteEntrada, "Q_InsereLoteEntrada"},
+    {&TThreadLeitura::Q_Tara, "Q_Tara"},
+    {&TThreadLeitura::Q_Aux, nullptr},
+    {&TThreadLeitura::Q_InsereProducao_Automatica, "Q_InsereProducao_Automatica"},
+    {&TThreadLeitura::Q_Layout_Ordem, "Q_Layout_Ordem"},
+    {&TThreadLeitura::Q_Layout, "Q_Layout"},
+    {&TThreadLeitura::Q_LinhaProducao, "Q_LinhaProducao"},
+    {&TThreadLeitura::Q_ValidarEtiqueta, "Q_ValidarEtiqueta"},
+    {&TThreadLeitura::Q_DestinoOP, "Q_DestinoOP"},
+    {&TThreadLeitura::Q_LoteSeparacao, "Q_LoteSeparacao"},
+    {&TThreadLeitura::Q_PreEtiquetaQtdAmostra, "Q_PreEtiquetaQtdAmostra"},
+    {&TThreadLeitura::Q_InsereLoteSeparacao, "Q_InsereLoteSeparacao"},
+    {&TThreadLeitura::Q_PreEtiqueta, "Q_PreEtiqueta"},
+    {&TThreadLeitura::Q_AlteraPreEtiqueta, "Q_AlteraPreEtiqueta"},
+    {&TThreadLeitura::Q_BuscaOPAtiva, "Q_BuscaOPAtiva"},
+};
+
+void TThreadLeitura::CriarQuerys() {
+    for (const auto& [consulta, nome] : kConsultasExecucao)
+        this->*consulta = nome ? consultaDoRecurso(QStringLiteral("reading"), QLatin1String(nome))
+                               : std::make_unique<TQuery>(QStringLiteral("Data_Base"));
+}
+
+// The statements are the thread's own: they are released here, at the end of the run. The
+// peripheral objects live on the UI thread and are freed with the thread object, there.
+void TThreadLeitura::LiberarQuerys() {
+    for (const auto& [consulta, nome] : kConsultasExecucao)
+        (this->*consulta).reset();
+    Q_Balanca.reset();
+    Q_ListaBalanca.reset();
+}
+
+void TThreadLeitura::ZeraVariaveisThread() {
+    m_tela.vRetornoComPortLeitor.limpar();
+    m_tela.vRetornoComPortBalanca.limpar();
+    vERRO.clear();
+    FCodigoProduto.clear();
+    FNumeroCaixa.clear();
+    FPecas.clear();
+    FPeso.clear();
+    FSequencialProduto.clear();
+    FRetorno.clear();
+    numero_op.clear();
+    layout_padrao = true;
+    data_producao = Variant::null();
+    data_Validade = Variant::null();
+    data_abate = Variant::null();
+    vIdLoteEntrada = 0;
+    vPesoPadraoReal = 0;
+    vIdProcesso = 0;
+}
+
+void TThreadLeitura::Monitoragem(const QString& msg) {
+    m_tela.Monitoragem(msg);
+}
+
+void TThreadLeitura::MostrarProgresso(const QString& texto) {
+    queueOnUiThread([campo = FEdit, texto] {
+        if (campo)
+            campo->setText(texto);
+    });
+}
+
+void TThreadLeitura::EnfileirarAguardando() {
+    queue([this] { guarded([this] { Aguardando(); }); });
+}
+
+void TThreadLeitura::EnfileirarSincronizar() {
+    queue([this] { guarded([this] { Sincronizar(); }); });
+}
+
+void TThreadLeitura::EnfileirarAtualizacao() {
+    queue([this] { guarded([this] { ExecutaBotaoAtualizar(); }); });
+}
+
+void TThreadLeitura::Aguardando() {
+    if (modoPlc())
+        EscreverTag(TagWrite, 98, QStringLiteral("1"));
+    else if (FEdit)
+        FEdit->setText(QStringLiteral("ERP Disponível - Aguardando..."));
+}
+
+void TThreadLeitura::Sincronizar() {
+    if (modoPlc())
+        EscreverTag(TagWrite, 98, QStringLiteral("0"));
+    else if (FEdit)
+        FEdit->setText(QStringLiteral("Lendo Peso..."));
+}
+
+void TThreadLeitura::ExecutaBotaoAtualizar() {
+    m_tela.btnatualizarClick();
+}
+
+void TThreadLeitura::FecharPerifericos() {
+    for (TPeriferico* p :
+         {static_cast<TPeriferico*>(ComPortLeitor.get()), static_cast<TPeriferico*>(ComPortBalanca.get()),
+          static_cast<TPeriferico*>(ComPortBalancaAtiva), static_cast<TPeriferico*>(ssClientBalanca.get())})
+        if (p)
+            FecharPeriferico(p);
+}
+
+void TThreadLeitura::DesconectarThread() {
+    if (modoPlc()) {
+        DesconectarPlc();
+        return;
+    }
+    pesagemAtiva = false;
+    FecharPerifericos();
+}
+
+void TThreadLeitura::execute() {
+    try {
+        m_tela.LimparMonitor();
+        Monitoragem(QStringLiteral("Inicio do Execute \"CriarQuerys\""));
+        CriarQuerys();
+        EnfileirarAguardando();
+        Monitoragem(QStringLiteral("Inicia While"));
+        while (!terminated())
+            UmaPassada();
+    } catch (...) {
+        ErroInesperado(exceptionMessage(std::current_exception()));
+    }
+    FimExecucao();
+}
+
+void TThreadLeitura::UmaPassada() {
+    Monitoragem(QStringLiteral("Inicia ZeraVariaveisThread"));
+    ZeraVariaveisThread();
+    FRetorno = fonteLeitura ? fonteLeitura(*this) : CapturarLeitura();
+    Monitoragem(QStringLiteral("Valor Retorno GetValue(PLC): ") + FRetorno);
+    if (!FRetorno.isEmpty()) {
+        Monitoragem(QStringLiteral("Valor Retorno GetValue(PLC) valido: ") + FRetorno);
+        Monitoragem(QStringLiteral(
+            "Zero valor DTR para zerar DSR e esperar processo \"Queue(ThreadLeitura.Sincronizar)\""));
+        EnfileirarSincronizar();
+        if (vERRO.isEmpty())
+            ProcessarLeitura();
+    }
+    if (!vERRO.isEmpty())
+        CaminhoErro();
+}
+
+void TThreadLeitura::CaminhoErro() {
+    Monitoragem(QStringLiteral("Processo com Tratamento de Erros: \"Q_InsereProducao_Automatica\""));
+    Monitoragem(QStringLiteral("Valor Retorno GetValue(PLC): ") + FRetorno);
+    const Variant id = NovoIdProducaoAutomatica();
+    const QString idTexto = id.toString();
+    Monitoragem(QStringLiteral("Sequencial Producao Automatico Gerado: ") + idTexto);
+    InserirLogProducao(id, LogProducao::Erro);
+    Monitoragem(QStringLiteral("Sequencial enviado Impressao Erro: ") + idTexto);
+    if (vImprimiEtiquetaErro == 1)
+        m_tela.ImpressaoErro(*this, 1, idioma_padrao, idTexto);
+    EnfileirarAguardando();
+    EnfileirarAtualizacao();
+}
+
+void TThreadLeitura::ErroInesperado(const QString& mensagem) {
+    Monitoragem(QStringLiteral("ERRO: \"except on E : Exception do\"") + mensagem);
+    Monitoragem(QStringLiteral("Valor Retorno GetValue(PLC): ") + FRetorno);
+    m_tela.vErroThread = true;
+    m_tela.vReiniciaThread = m_tela.reiniciaAutomatico();
+    try {
+        InserirLogProducao(NovoIdProducaoAutomatica(), LogProducao::ErroInesperado);
+        EnfileirarAtualizacao();
+    } catch (...) {
+        // A failure here ends the run without the row; the end-of-run steps still follow.
+    }
+}
+
+void TThreadLeitura::FimExecucao() {
+    pesagemAtiva = false;
+    try {
+        FecharPerifericos();
+    } catch (...) {
+        // The ports are closed again, or released, with the thread object.
+    }
+    LiberarQuerys();
+    if (!terminated())
+        terminate();
+}
+
+Variant TThreadLeitura::NovoIdProducaoAutomatica() {
+    if (!Q_Aux)
+        throw std::logic_error("Q_Aux: statement set not created");
+    Q_Aux->close();
+    Q_Aux->setSql(kSqlSequencia);
+    Q_Aux->open();
+    return Q_Aux->fieldByName(QStringLiteral("id_producao_automatica")).value();
+}
+
+// A NULL is bound as an empty text, which the database layer binds as NULL.
+void TThreadLeitura::InserirLogProducao(const Variant& id, LogProducao tipo) {
+    if (!Q_InsereProducao_Automatica)
+        throw std::logic_error("Q_InsereProducao_Automatica: statement set not created");
+    TQuery& q = *Q_InsereProducao_Automatica;
+    const bool erro = tipo == LogProducao::Erro;
+    q.paramByName(QStringLiteral("id_producao_automatica")).setValue(id);
+    q.paramByName(QStringLiteral("id_linha_producao"))
+        .setAsString(erro && vLinhaProducao == 0 ? QString() : QString::number(vLinhaProducao));
+    q.paramByName(QStringLiteral("string_plc")).setAsString(FRetorno);
+    q.paramByName(QStringLiteral("id_lote_entrada"))
+        .setAsString(vIdLoteEntrada > 0 ? formatNumber(vIdLoteEntrada) : QString());
+    q.paramByName(QStringLiteral("id_tabela_pcp")).setAsString(numero_op);
+    q.paramByName(QStringLiteral("mensagem_erro")).setAsString(vERRO);
+    // "ERROR_0004" means no such pre-label: its number is not stored on the error path.
+    const bool semPreEtiqueta =
+        FNumeroCaixa.isEmpty() || (erro && vERRO == leitura::erroLeitura(QStringLiteral("ERROR_0004")));
+    q.paramByName(QStringLiteral("id_pre_etiqueta"))
+        .setAsString(semPreEtiqueta ? QString() : formatNumber(Variant(FNumeroCaixa).toDouble()));
+    // Bound as a date-time (not as its text), so the stored value does not depend on session formats.
+    TParam& data = q.paramByName(QStringLiteral("data_producao"));
+    if (data_producao.isEmptyOrNull())
+        data.setAsString(QString());
+    else
+        data.setAsDateTime(data_producao.toDateTime());
+    q.execSql();
+}
+
+} // namespace kapro

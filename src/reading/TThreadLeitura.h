@@ -1,0 +1,308 @@
+#pragma once
+// TThreadLeitura: the reading thread of one production run of one automated line.
+//
+// Threads and ownership
+// - Constructed, started, stopped and freed on the UI thread (by TF_ProducaoAutomatizada). It frees
+//   itself (free-on-terminate) after the screen's ExecutarDepoisThread ran; the screen drops its
+//   reference there and waits for every thread it created before it goes away.
+// - Everything below "Run state" is touched only by the reading thread once it runs, except where a
+//   field says otherwise (pesagemAtiva, utiliza_rendimento, idioma are set by the screen before
+//   start; DesconectarThread/EscreverTag run on the UI thread).
+// - The thread never reads the screen's datasets while it runs: at construction (UI thread) it opens
+//   its own copies of Q_Empresa (positioned on the selected line), Q_Parametros,
+//   Q_ParametrosProducao, Q_Processo and Q_ParametrosPLC, with the screen's SQL and parameters, and
+//   copies the station name. So nothing changes under a reading.
+// - Monitoring lines and progress texts are queued to the UI thread, in order.
+//
+// Statement texts: every statement of the run set (CriarQuerys) is read from the resource
+// ":/reading/sql/<name>.sql" (e.g. ":/reading/sql/Q_DetalhesProduto.sql"); Q_Aux starts empty.
+// Q_Balanca and Q_ListaBalanca (scale station construction) come from ":/peripherals/sql/<name>.sql".
+//
+// Tests: construct with Perifericos::Nenhum to skip the peripheral and PLC set-up (no ports, no
+// tag library; the steps then run against whatever database "Data_Base" holds). A test may also set
+// fonteLeitura to replace CapturarLeitura. The screen must exist (its datasets are copied from it),
+// but it need not be shown: TF_ProducaoAutomatizada::AbrirConsultas opens them.
+#include "platform/TThread.h"
+#include "platform/Variant.h"
+
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QLineEdit;
+
+namespace kapro {
+
+class TQuery;
+class TF_ProducaoAutomatizada;
+class TGeraEtiquetaTesteira;
+class TConclusaoEtiqueta;
+struct TEtiqueta;
+class TBalanca;
+class TPeriferico;
+class TComPort;
+class TComDataPacket;
+class TClientSocket;
+struct TParametrizacaoPeriferico;
+
+// Silent abandon of a start (a fatal peripheral or PLC condition that has already shown its own
+// warning): thrown out of the constructor; the screen stays stopped and shows nothing more.
+class EAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+
+// Connection state of the PLC tag client (one connection, one group, 32 data items + 2).
+struct EstadoPlc {
+    std::array<QString, 32> myitemdata{}; // last value read per data slot 0..31
+    QString myitemdata99;                 // identifier tag
+    std::int32_t myquality = 0;
+    std::array<std::int32_t, 32> myitemhandle{};
+    std::int32_t myitemhandle98 = 0; // acknowledgement (TagWrite)
+    std::int32_t myitemhandle99 = 0; // identifier (TagIdent)
+    double mytimestamp = 0;
+    std::int16_t mynumselecteditems = 0;
+    QString mysvrname;
+    bool myenablebuf = false;
+    std::int16_t mybuffer = 0;
+    std::int32_t myconnectionhandle = -1;
+    std::int32_t mygrouphandle = 0;
+    float mydeadband = 0;
+    QString mygroupname;
+    QString mymachinename;
+    QString myitemname;
+    std::int32_t myrate = 0;
+};
+
+class TThreadLeitura : public TThread {
+public:
+    enum class Perifericos { Configurar, Nenhum };
+
+    // UI thread. AEdit: the screen's progress field. Throws EAbort when the start is abandoned
+    // silently, any other exception when the construction fails.
+    TThreadLeitura(TF_ProducaoAutomatizada& tela, QLineEdit* AEdit,
+                   Perifericos perifericos = Perifericos::Configurar);
+    ~TThreadLeitura() override;
+
+    // --- Run (this file's .cpp) ----------------------------------------------------------------
+    void Aguardando();            // UI thread (queued)
+    void Sincronizar();           // UI thread (queued)
+    void ExecutaBotaoAtualizar(); // UI thread (queued)
+    void DesconectarThread();     // UI thread: the screen stops the run
+    void ZeraVariaveisThread();   // reading thread each pass; UI thread before start
+    void CriarQuerys();
+    void LiberarQuerys();
+    // Monitor line, time-stamped by the screen on the UI thread; returns at once.
+    void Monitoragem(const QString& msg);
+    // Progress text of the screen (FEdit), queued in order with the monitor lines.
+    void MostrarProgresso(const QString& texto);
+    // Hand Aguardando, Sincronizar and ExecutaBotaoAtualizar to the UI thread (reading thread; in order).
+    void EnfileirarAguardando();
+    void EnfileirarSincronizar();
+    void EnfileirarAtualizacao();
+    // A new production-log id from kapro_pcp.sq_producao_automatica, read through Q_Aux.
+    Variant NovoIdProducaoAutomatica();
+    // Tests and simulators: when set, replaces CapturarLeitura in the loop (reading thread).
+    std::function<QString(TThreadLeitura&)> fonteLeitura;
+    bool modoPlc() const { return vEsteira == QLatin1String("Asuan"); }
+    TF_ProducaoAutomatizada& tela() const { return m_tela; }
+
+    // --- Peripherals (Parts of the "peripherals" folder; implemented there) ----------------------
+    void VerificarPerifericos();
+    void CriaListaBalanca();
+    void SetarConfiguracaoLeitor();
+    void SetarConfiguracaoBalanca();
+    void SetarConfiguracaoBalancaGenerica();
+    TPeriferico* BalancaPorIndice(int indice);
+    QString LeituraGenerica(const QString& vString); // weight text or empty
+    QString CapturarLeitura();                       // the reading string (may be empty)
+
+    // --- Steps of a reading (implemented in other files of src/reading) -------------------------
+    void DecodificarLeitura();                            // decoding and pre-label checks
+    void SelecionarProduto(const QString& codigoProduto); // order, details, dates, tare
+    void SelecionarOrdemProducao(const QString& codigoProduto);
+    void CalcularDatas();
+    void CalcularTara();
+    void ValidarPecasPeso();       // piece limits, standard weight, weight limits, piece control
+    void ProcessarLoteSeparacao(); // separation lot and box sampling
+    void GravarProducao();         // lot entry, item conclusion, log row (label: ProcessarLeitura)
+    QString GerarNumeroCaixa();
+    double BuscarLayoutEtiqueta();
+    void SolicitarEtiqueta(int qtdEtiquetas, const QString& numeroCaixa);
+    void VerificaQuantidadeProduzida();
+
+    // --- PLC tag exchange (implemented in other files of src/reading) ---------------------------
+    void ConstruirModoPlc(); // step 4 of the construction (UI thread)
+    void DesconectarPlc();   // releases items, group and connection (UI thread)
+    void ConectarServidorOPC(const QString& servidor);
+    void AdicionarItemTag(const QString& item, int slot);
+    void EscreverTag(const QString& item, int slot, const QString& valor); // UI thread
+
+    // --- Declarations added by other folders' helpers go here ---------------------------------
+    // (keep this block; add one line per method with the file that implements it)
+    // [checks] Steps 4 to 8 of a pass (decoding through recording) in one database transaction,
+    // committed before the label is requested; an exception rolls every write of the reading back
+    // and propagates to the loop's unexpected-error handler. The loop calls this instead of the
+    // single steps (RegistroProducao.cpp).
+    void ProcessarLeitura();
+    // [checks] The label request of the current box (SolicitacaoEtiqueta.cpp).
+    TEtiqueta MontarEtiqueta(int qtdEtiquetas, const QString& numeroCaixa);
+    // [checks] Starts a label worker; tests replace it (default TGeraEtiquetaTesteira::CriarEtq).
+    std::function<std::shared_ptr<TConclusaoEtiqueta>(const TEtiqueta&)> criarEtiqueta;
+    // [checks] Company of the pre-label's line, for the pass (Decodificacao.cpp).
+    Variant vCodigoEmpresaLinha;
+    // [checks] Neither the process nor the line names a warehouse: take the chosen order's.
+    bool vAlmoxarifadoDaOrdem = false;
+    // [checks] Box number drawn by GravarProducao for the label of the same box.
+    QString vNumeroCaixa;
+
+    // [plc] PLC branch of CapturarLeitura: one read of the identifier tag and, when it holds "1",
+    // of the 32 data tags (PlcTags.cpp).
+    QString CapturarLeituraPlc();
+    // [plc] Guards `plc` and every call on its connection: the UI thread writes the acknowledgement
+    // and disconnects while the reading thread reads, and no call may reach a released connection.
+    std::recursive_mutex plcLock;
+
+    // --- Links and statements (thread-owned; created by CriarQuerys, dropped by LiberarQuerys) -
+    TGeraEtiquetaTesteira* v_gera_etiqueta = nullptr; // not owned: the worker frees itself
+    std::unique_ptr<TQuery> Q_DetalhesProduto;
+    std::unique_ptr<TQuery> Q_OrdemProducao;
+    std::unique_ptr<TQuery> Q_Prioridade_OP;
+    std::unique_ptr<TQuery> Q_OrdemProducaoDefault;
+    std::unique_ptr<TQuery> Q_InsereLoteEntrada;
+    std::unique_ptr<TQuery> Q_Tara;
+    std::unique_ptr<TQuery> Q_Aux;
+    std::unique_ptr<TQuery> Q_InsereProducao_Automatica;
+    std::unique_ptr<TQuery> Q_Layout_Ordem;
+    std::unique_ptr<TQuery> Q_Layout;
+    std::unique_ptr<TQuery> Q_Balanca;      // created at construction (scale station mode)
+    std::unique_ptr<TQuery> Q_ListaBalanca; // created at construction (scale station mode)
+    std::unique_ptr<TQuery> Q_LinhaProducao;
+    std::unique_ptr<TQuery> Q_ValidarEtiqueta;
+    std::unique_ptr<TQuery> Q_DestinoOP;
+    std::unique_ptr<TQuery> Q_LoteSeparacao;
+    std::unique_ptr<TQuery> Q_PreEtiquetaQtdAmostra;
+    std::unique_ptr<TQuery> Q_PreEtiqueta;
+    std::unique_ptr<TQuery> Q_BuscaOPAtiva;
+    std::unique_ptr<TQuery> Q_InsereLoteSeparacao;
+    std::unique_ptr<TQuery> Q_AlteraPreEtiqueta;
+
+    // The thread's copies of the screen's datasets (opened at construction, see the top).
+    std::unique_ptr<TQuery> Q_Empresa; // positioned on the line selected on the screen
+    std::unique_ptr<TQuery> Q_Parametros;
+    std::unique_ptr<TQuery> Q_ParametrosProducao;
+    std::unique_ptr<TQuery> Q_Processo;
+    std::unique_ptr<TQuery> Q_ParametrosPLC;
+    QString vNomeEstacao; // the station name the screen shows (edtestacao)
+
+    // Peripherals (scale station mode; this block belongs to the peripheral set-up, which may reshape it).
+    // QObjects living on the UI thread; freed with the thread object, on the UI thread.
+    std::unique_ptr<TComPort> ComPortLeitor;
+    std::unique_ptr<TComDataPacket> DataPacketLeitor;
+    std::unique_ptr<TComPort> ComPortBalanca; // the scale port created at start-up
+    TComPort* ComPortBalancaAtiva = nullptr;  // the one in use: ComPortBalanca or one of the list
+    std::unique_ptr<TComDataPacket> DataPacketBalanca;
+    std::unique_ptr<TClientSocket> ssClientBalanca;
+    std::vector<std::unique_ptr<TPeriferico>> FListaDeBalanca;
+    std::unique_ptr<TBalanca> objBalanca;
+    std::unique_ptr<TParametrizacaoPeriferico> parametroPeriferico;
+
+    QString FRetorno;          // the reading string of the current pass
+    QPointer<QLineEdit> FEdit; // the screen's progress field; touched only on the UI thread
+
+    EstadoPlc plc; // PLC state
+
+    // --- Reading fields ---------------------------------------------------------------------
+    QString FCodigoProduto;
+    QString FSequencialProduto;
+    QString FNumeroCaixa;
+    QString FPecas;
+    QString FPeso;
+
+    // --- Order, product and record fields ---------------------------------------------------
+    Variant utiliza_rendimento; // set by the screen before start, then kept
+    Variant data_producao;
+    Variant data_impressa;
+    Variant data_Validade;
+    Variant data_abate;
+    QString Operacao;
+    QString v_origem;
+    QString numero_lote;
+    QString operacao_lote;
+    QString sexo;
+    double generica = 0;
+    double idioma_padrao = 0;
+    double idioma = 0; // set by the screen before start
+    double parametro_lote = 0;
+    double codigo_almoxarifado = 0;
+    double peso_embalagem_externa = 0;
+    double tara_embalagem = 0;
+    double peso_embalagem_agregado = 0;
+    double taraAgregada = 0;
+    double vUtilizaEmbalagemPlastica = 0;
+    double vPesoPadraoReal = 0;
+    double pesopadraoMinimo = 0;
+    double pesopadraoMaximo = 0;
+    double vIdProcesso = 0;
+    bool reimpressao = false;
+    bool reprocessa = false;
+    bool producao = false;
+    bool layout_padrao = false;
+    bool validaPesoMinimoMaximo = false;
+    QString Origem;
+    QString v_especieMovimento;
+    QString numero_op;
+    QString v_especieReprocessamento;
+    QString v_especieReclassificacao;
+    double Peso_Gravar = 0;
+    double tipo_movimento = 0;
+    double peca_minima = 0;
+    double peca_maxima = 0;
+    double peso_maximo = 0;
+    double peso_minimo = 0;
+    double p_tara = 0;
+    double p_pesoCarretilha = 0;
+    double p_pesoGancheira = 0;
+    double vIdLoteEntrada = 0;
+    bool utilizaControlePC = false;
+    QString TagServer;
+    QString TagIdent;
+    QString TagRead;
+    QString TagWrite;
+    QString vERRO;
+    QString vEsteira; // conveyor supplier of the selected line; fixed at construction
+    int QtdeTagLeitura = 0;
+    bool parametrizado = false;
+    std::atomic<bool> pesagemAtiva{false}; // cleared by the UI thread in DesconectarThread
+    int vLimite = 0;
+    int vImprimiEtiquetaErro = 0;
+    int vLinhaProducao = 0;
+    bool vHabilitado_UE = false;
+    double p_data = 0;
+
+protected:
+    void execute() override;
+
+private:
+    enum class LogProducao { Erro, ErroInesperado };
+
+    void UmaPassada();  // one pass of the loop
+    void CaminhoErro(); // error path of a pass
+    void ErroInesperado(const QString& mensagem);
+    void FimExecucao();       // end of run, always
+    void FecharPerifericos(); // reader, scale ports, scale socket
+    // The production-log row of a failed pass (Erro: line 0 and the pre-label of "ERROR_0004"
+    // stored as NULL) or of the unexpected-error handler.
+    void InserirLogProducao(const Variant& id, LogProducao tipo);
+
+    TF_ProducaoAutomatizada& m_tela;
+};
+
+} // namespace kapro

@@ -1,0 +1,22 @@
+insert into kapro_pcp.producao_automatica
+  (id_producao_automatica,
+   id_linha_producao,
+   id_pre_etiqueta,
+   id_lote_entrada,
+   data_producao,
+   string_plc,
+   mensagem_erro,
+   id_tabela_pcp,
+   data_criacao,
+   usuario_criacao)
+values
+  (:id_producao_automatica,
+   :id_linha_producao,
+   :id_pre_etiqueta,
+   :id_lote_entrada,
+   :data_producao,
+   :string_plc,
+   :mensagem_erro,
+   :id_tabela_pcp,
+   sysdate,
+   user)

@@ -1,0 +1,180 @@
+// Starting and stopping runs on the production screen, the restart timer, the end of a reading
+// thread, the wait for the threads at close, and the error pre-label print.
+#include "data/DatabaseRoutines.h"
+#include "db/TQuery.h"
+#include "dialogs/ErrorHandling.h"
+#include "labels/TGeraEtiquetaTesteira.h"
+#include "reading/TThreadLeitura.h"
+#include "screen/U_ProducaoAutomatizada.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <thread>
+
+namespace kapro {
+
+using namespace std::chrono_literals;
+
+void TF_ProducaoAutomatizada::btnInicioClick() {
+    if (btnInicio->text() == QLatin1String("Iniciar")) {
+        std::unique_ptr<TThreadLeitura> nova;
+        try {
+            nova = fabricaThread ? fabricaThread(*this, edtprogresso)
+                                 : std::make_unique<TThreadLeitura>(*this, edtprogresso);
+        } catch (const EAbort&) {
+            return; // the construction already told the operator why
+        }
+        m_threadLeitura = nova.release();
+        m_threads.emplace(m_threadLeitura, false);
+        ControlaProcesso(true);
+    } else {
+        vReiniciaThread = false;
+        ControlaProcesso(false);
+    }
+}
+
+void TF_ProducaoAutomatizada::habilitarSeletores(bool habilitar) {
+    DBLookupComboBox1->setEnabled(habilitar);
+    cxDateEdit1->setEnabled(habilitar);
+}
+
+void TF_ProducaoAutomatizada::ControlaProcesso(bool ativar) {
+    if (ativar) {
+        definirBotoesJanela(false);
+        vErroThread = false;
+        vReiniciaThread = reiniciaAutomatico();
+        edtprogresso->setText(QStringLiteral("Aguardando a pesagem..."));
+        btnInicio->setText(QStringLiteral("Parar"));
+        pintarInicio(kCorInicioParar);
+        TimerThread->setAtivo(true);
+        habilitarSeletores(false);
+        TThreadLeitura* thread = m_threadLeitura;
+        if (!thread || m_threads[thread])
+            return;
+        try {
+            thread->ZeraVariaveisThread();
+            const Variant rendimento = ConfiguracaoSistema(QStringLiteral("utiliza_rendimento"));
+            thread->utiliza_rendimento = rendimento.isEmptyOrNull() ? Variant(0) : rendimento;
+            thread->idioma = 0;
+        } catch (...) {
+            descartarThreadNaoIniciada(thread);
+            ControlaProcesso(false);
+            throw;
+        }
+        m_threads[thread] = true;
+        thread->start();
+        return;
+    }
+    definirBotoesJanela(true);
+    edtprogresso->setText(QStringLiteral("Parado"));
+    btnInicio->setText(QStringLiteral("Iniciar"));
+    pintarInicio(kCorInicioIniciar);
+    TimerThread->setAtivo(false);
+    habilitarSeletores(true);
+    if (TThreadLeitura* thread = m_threadLeitura) {
+        if (thread->modoPlc())
+            thread->EscreverTag(thread->TagWrite, 98, QStringLiteral("0"));
+        if (!thread->terminated()) {
+            thread->DesconectarThread();
+            thread->terminate();
+        }
+    }
+}
+
+// A thread that was created but never started has no run to end: free it here.
+void TF_ProducaoAutomatizada::descartarThreadNaoIniciada(TThreadLeitura* thread) {
+    m_threads.erase(thread);
+    if (m_threadLeitura == thread)
+        m_threadLeitura = nullptr;
+    delete thread;
+}
+
+void TF_ProducaoAutomatizada::TimerThreadTimer() {
+    btnInicioClick(); // stops the current thread
+    btnInicioClick(); // creates and starts a fresh one
+}
+
+void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura* Sender) {
+    m_threads.erase(Sender);
+    if (m_fechando)
+        return;
+    edtprogresso->setText(QStringLiteral("Parado"));
+    const bool atual = Sender == m_threadLeitura;
+    // Only the current run's error stops the screen: a replaced thread that fails while finishing
+    // must not stop the run that replaced it.
+    const bool erro = atual && vErroThread;
+    if (erro)
+        ControlaProcesso(false);
+    if (atual)
+        m_threadLeitura = nullptr;
+    if (erro && vReiniciaThread)
+        btnInicioClick(); // automatic restart: a new thread at once
+}
+
+void TF_ProducaoAutomatizada::closeEvent(QCloseEvent* event) {
+    guarded([&] {
+        if (m_threadLeitura) {
+            if (!m_threadLeitura->terminated())
+                m_threadLeitura->terminate();
+            m_threadLeitura = nullptr;
+        }
+    });
+    m_fechando = true;
+    TimerThread->setAtivo(false);
+    aguardarThreads();
+    event->accept();
+}
+
+void TF_ProducaoAutomatizada::aguardarThreads() {
+    for (auto& [thread, iniciada] : m_threads)
+        if (iniciada)
+            thread->terminate();
+    for (auto it = m_threads.begin(); it != m_threads.end();) {
+        TThreadLeitura* thread = it->first;
+        const bool iniciada = it->second;
+        ++it;
+        if (!iniciada)
+            descartarThreadNaoIniciada(thread);
+    }
+    // Queued calls of the ending threads (monitor lines, port closing, their on-terminate
+    // handlers) keep running here; ExecutarDepoisThread removes each thread from m_threads.
+    // A plain event loop would not do: it returns at once after the application was asked to quit.
+    while (!m_threads.empty()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        std::this_thread::sleep_for(2ms);
+    }
+}
+
+bool TF_ProducaoAutomatizada::ImpressaoErro(const TThreadLeitura& thread, int qtd, double idioma,
+                                            const QString& NumeroCaixa) {
+    try {
+        TEtiqueta etq{};
+        etq.imprimeTesteira = true;
+        etq.usaSpoolImpressora = true;
+        etq.qtdEtiquetas = qtd;
+        etq.portaImpressora = thread.Q_ParametrosProducao->fieldByName(QStringLiteral("PORTA_IMPRESSORA_1"))
+                                  .asString()
+                                  .trimmed();
+        etq.idLayoutImpressao =
+            thread.Q_LinhaProducao->fieldByName(QStringLiteral("ID_LAYOUT_PRE_ETQ_ERRO")).asFloat();
+        etq.codigoEmpresa = EmpresaAtual();
+        etq.idIdioma = idioma == 0 ? Variant(14) : Variant(idioma);
+        etq.numeroCaixa = NumeroCaixa;
+        etq.dataBaseName = QStringLiteral("data_base");
+        etq.nomeTerminal = thread.vNomeEstacao;
+        const std::shared_ptr<TConclusaoEtiqueta> conclusao = TGeraEtiquetaTesteira::CriarEtq(etq, false);
+        if (!conclusao)
+            return false;
+        while (!conclusao->esperar(100ms)) {
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace kapro

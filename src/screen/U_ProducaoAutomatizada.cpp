@@ -1,0 +1,453 @@
+// The automated production screen: controls, queries and the handlers that do not start or stop a
+// run (those are in ControleProcesso.cpp).
+#include "screen/U_ProducaoAutomatizada.h"
+
+#include "data/DatabaseRoutines.h"
+#include "db/TQuery.h"
+#include "dialogs/ErrorHandling.h"
+#include "platform/DateTime.h"
+#include "platform/Resources.h"
+#include "platform/UiThread.h"
+#include "reading/TThreadLeitura.h"
+#include "screen/MainTableModel.h"
+#include "screen/U_ListError.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kapro {
+
+QPointer<TF_ProducaoAutomatizada> F_ProducaoAutomatizada;
+
+namespace {
+
+const QString kIniciar = QStringLiteral("Iniciar");
+
+QFont tahoma(int pixels, bool negrito = false) {
+    QFont fonte(QStringLiteral("Tahoma"));
+    fonte.setPixelSize(pixels);
+    fonte.setBold(negrito);
+    return fonte;
+}
+
+QFrame* painel(QWidget* pai) {
+    auto* p = new QFrame(pai);
+    p->setFrameShape(QFrame::NoFrame);
+    return p;
+}
+
+void colorirFundo(QWidget* w, const QColor& cor) {
+    QPalette paleta = w->palette();
+    paleta.setColor(QPalette::Window, cor);
+    w->setPalette(paleta);
+    w->setAutoFillBackground(true);
+}
+
+QFrame* caixaCor(QWidget* pai, const QColor& cor) {
+    QFrame* caixa = painel(pai);
+    caixa->setFixedSize(12, 12);
+    caixa->setFrameShape(QFrame::Box);
+    colorirFundo(caixa, cor);
+    return caixa;
+}
+
+// Moves an open query to its row of the given index (0-based).
+void irParaLinha(TQuery& consulta, int indice) {
+    consulta.first();
+    for (int i = 0; i < indice && !consulta.eof(); ++i)
+        consulta.next();
+}
+
+std::unique_ptr<TQuery> consultaDoRecurso(const QString& nome) {
+    auto consulta = std::make_unique<TQuery>(QStringLiteral("Data_Base"));
+    consulta->setSql(resourceText(QStringLiteral(":/screen/sql/%1.sql").arg(nome)));
+    return consulta;
+}
+
+} // namespace
+
+TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent)
+    : QDialog(parent), Q_Empresa(consultaDoRecurso(QStringLiteral("Q_Empresa"))),
+      Q_Parametros(consultaDoRecurso(QStringLiteral("Q_Parametros"))),
+      Q_ParametrosProducao(consultaDoRecurso(QStringLiteral("Q_ParametrosProducao"))),
+      Q_Processo(consultaDoRecurso(QStringLiteral("Q_Processo"))),
+      Q_ParametrosPLC(consultaDoRecurso(QStringLiteral("Q_ParametrosPLC"))),
+      MainTable(consultaDoRecurso(QStringLiteral("MainTable"))), TimerThread(criarTemporizadorQt()),
+      ListError(std::make_unique<TListError>([] { return LogotipoEmpresa().value_or(QImage()); })) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Produção Automática - Asuan"));
+    setFont(tahoma(11));
+    resize(1137, 568);
+    definirBotoesJanela(true);
+    criarControles();
+    TimerThread->setIntervalo(kIntervaloReinicio);
+    TimerThread->aoDisparar = [this] { TimerThreadTimer(); };
+    // Key preview: the form sees every key of its controls first.
+    for (QWidget* filho : findChildren<QWidget*>())
+        filho->installEventFilter(this);
+}
+
+TF_ProducaoAutomatizada::~TF_ProducaoAutomatizada() {
+    m_fechando = true;
+    TimerThread->setAtivo(false);
+    aguardarThreads();
+}
+
+void TF_ProducaoAutomatizada::criarControles() {
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+
+    // Header: line, date, station and the start button.
+    Panel1 = painel(this);
+    Panel1->setFixedHeight(114);
+    auto* cabecalho = new QGridLayout(Panel1);
+    Label1 = new QLabel(QStringLiteral("Linha de Produção"), Panel1);
+    DBLookupComboBox1 = new QComboBox(Panel1);
+    DBLookupComboBox1->setFont(tahoma(20));
+    DBLookupComboBox1->setMinimumWidth(330);
+    Label2 = new QLabel(QStringLiteral("Data de Produção"), Panel1);
+    cxDateEdit1 = new QDateEdit(Panel1);
+    cxDateEdit1->setCalendarPopup(true);
+    cxDateEdit1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    cxDateEdit1->setFont(tahoma(20));
+    Label3 = new QLabel(QStringLiteral("Estação de Trabalho"), Panel1);
+    edtestacao = new QLineEdit(Panel1);
+    edtestacao->setEnabled(false);
+    edtestacao->setFont(tahoma(20));
+    pnInicio = painel(Panel1);
+    pnInicio->setMinimumWidth(200);
+    auto* inicioLayout = new QVBoxLayout(pnInicio);
+    inicioLayout->setContentsMargins(0, 0, 0, 0);
+    btnInicio = new QPushButton(kIniciar, pnInicio);
+    btnInicio->setFlat(true);
+    btnInicio->setFont(tahoma(20, true));
+    btnInicio->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    QPalette brancoNoBotao = btnInicio->palette();
+    brancoNoBotao.setColor(QPalette::ButtonText, Qt::white);
+    btnInicio->setPalette(brancoNoBotao);
+    inicioLayout->addWidget(btnInicio);
+    cabecalho->addWidget(Label1, 0, 0);
+    cabecalho->addWidget(DBLookupComboBox1, 1, 0);
+    cabecalho->addWidget(Label2, 0, 1);
+    cabecalho->addWidget(cxDateEdit1, 1, 1);
+    cabecalho->addWidget(Label3, 0, 2);
+    cabecalho->addWidget(edtestacao, 1, 2);
+    cabecalho->addWidget(pnInicio, 0, 3, 2, 1);
+    cabecalho->setColumnStretch(0, 3);
+    cabecalho->setColumnStretch(1, 1);
+    cabecalho->setColumnStretch(2, 2);
+    cabecalho->setColumnStretch(3, 1);
+    raiz->addWidget(Panel1);
+
+    edtprogresso = new QLineEdit(QStringLiteral("Parado"), this);
+    edtprogresso->setReadOnly(true);
+    edtprogresso->setFont(tahoma(32));
+    raiz->addWidget(edtprogresso);
+
+    // Grid between the left margin and the right-hand button panel.
+    auto* meio = new QHBoxLayout;
+    meio->setSpacing(0);
+    Panel3 = painel(this);
+    Panel3->setFixedWidth(23);
+    meio->addWidget(Panel3);
+    DS_MainTable = new MainTableModel(this);
+    cxGrid1DBTableView1 = new QTableView(this);
+    cxGrid1DBTableView1->setModel(DS_MainTable);
+    cxGrid1DBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1DBTableView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxGrid1DBTableView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cxGrid1DBTableView1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cxGrid1DBTableView1->verticalHeader()->hide();
+    cxGrid1DBTableView1->setFont(tahoma(13));
+    cxGrid1DBTableView1->verticalHeader()->setDefaultSectionSize(QFontMetrics(tahoma(13)).height() + 6);
+    {
+        // Keeps the focused row highlighted when the grid loses focus.
+        QPalette paleta = cxGrid1DBTableView1->palette();
+        paleta.setColor(QPalette::Inactive, QPalette::Highlight,
+                        paleta.color(QPalette::Active, QPalette::Highlight));
+        paleta.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                        paleta.color(QPalette::Active, QPalette::HighlightedText));
+        paleta.setColor(QPalette::Base, Qt::white);
+        paleta.setColor(QPalette::Text, Qt::black);
+        cxGrid1DBTableView1->setPalette(paleta);
+    }
+    QHeaderView* cabecalhoGrade = cxGrid1DBTableView1->horizontalHeader();
+    for (int c = 0; c < static_cast<int>(kColunasGrade.size()); ++c) {
+        cabecalhoGrade->resizeSection(c, kColunasGrade[c].largura);
+        cabecalhoGrade->setSectionResizeMode(c, c == kColunaMensagem ? QHeaderView::Stretch
+                                                                     : QHeaderView::Interactive);
+    }
+    meio->addWidget(cxGrid1DBTableView1, 1);
+    Panel2 = painel(this);
+    Panel2->setFixedWidth(27);
+    auto* botoes = new QVBoxLayout(Panel2);
+    botoes->setContentsMargins(1, 0, 1, 0);
+    btnatualizar = new QToolButton(Panel2);
+    btnatualizar->setAutoRaise(true);
+    btnatualizar->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    btnatualizar->setToolTip(QStringLiteral("Atualiza Informações"));
+    btnTabelaErros = new QToolButton(Panel2);
+    btnTabelaErros->setAutoRaise(true);
+    btnTabelaErros->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    btnTabelaErros->setToolTip(QStringLiteral("Tabela de Erros PLC/ERP"));
+    botoes->addWidget(btnatualizar);
+    botoes->addWidget(btnTabelaErros);
+    botoes->addStretch();
+    meio->addWidget(Panel2);
+    raiz->addLayout(meio, 1);
+
+    pnlLog = painel(this);
+    pnlLog->setFixedHeight(83);
+    auto* logLayout = new QVBoxLayout(pnlLog);
+    logLayout->setContentsMargins(0, 0, 0, 0);
+    mmMonitorar = new QPlainTextEdit(pnlLog);
+    mmMonitorar->setReadOnly(true);
+    mmMonitorar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmMonitorar->setMaximumBlockCount(kMaxLinhasMonitor);
+    logLayout->addWidget(mmMonitorar);
+    pnlLog->hide();
+    mmMonitorar->hide();
+    raiz->addWidget(pnlLog);
+
+    pnLegenda = painel(this);
+    pnLegenda->setFixedHeight(21);
+    criarLegenda(pnLegenda);
+    raiz->addWidget(pnLegenda);
+
+    connect(DBLookupComboBox1, &QComboBox::activated, this, [this](int indice) {
+        guarded([&] {
+            selecionarLinha(indice);
+            AtualizaBotaoInicio(); // close-up
+        });
+    });
+    connect(cxDateEdit1, &QDateEdit::dateChanged, this, [this] { guarded([&] { AtualizaBotaoInicio(); }); });
+    connect(btnInicio, &QPushButton::clicked, this, [this] { guarded([&] { btnInicioClick(); }); });
+    connect(btnatualizar, &QToolButton::clicked, this, [this] { guarded([&] { btnatualizarClick(); }); });
+    connect(btnTabelaErros, &QToolButton::clicked, this, [this] { guarded([&] { btnTabelaErrosClick(); }); });
+    connect(cbMonitorar, &QCheckBox::clicked, this, [this] { guarded([&] { cbMonitorarClick(); }); });
+    connect(cbReiniciaThread, &QCheckBox::toggled, this,
+            [this](bool marcado) { m_reiniciaAutomatico = marcado; });
+    connect(edtprogresso, &QLineEdit::textChanged, this, [this] { guarded([&] { edtprogressoChange(); }); });
+    edtprogressoChange();
+}
+
+void TF_ProducaoAutomatizada::criarLegenda(QFrame* legenda) {
+    auto* linha = new QHBoxLayout(legenda);
+    linha->setContentsMargins(4, 0, 4, 0);
+    linha->setSpacing(5);
+    auto texto = [&](const QString& t, bool negrito = false) {
+        auto* rotulo = new QLabel(t, legenda);
+        if (negrito) {
+            QFont f = rotulo->font();
+            f.setBold(true);
+            rotulo->setFont(f);
+        }
+        linha->addWidget(rotulo);
+    };
+    texto(QStringLiteral("Legendas:"), true);
+    pnERROR_9999 = caixaCor(legenda, kCorErro9999);
+    linha->addWidget(pnERROR_9999);
+    texto(QStringLiteral("Erros gerais"));
+    pnERROR_0005 = caixaCor(legenda, kCorErro0005);
+    linha->addWidget(pnERROR_0005);
+    texto(QStringLiteral("Caixa já utilizada"));
+    linha->addSpacing(12);
+    texto(QStringLiteral("F10"), true);
+    texto(QStringLiteral("- Parar Automação Asuan"));
+    linha->addSpacing(12);
+    cbMonitorar = new QCheckBox(QStringLiteral("Monitorar"), legenda);
+    linha->addWidget(cbMonitorar);
+    cbReiniciaThread = new QCheckBox(QStringLiteral("Reiniciar Processo Automaticamente"), legenda);
+    cbReiniciaThread->setChecked(false);
+    cbReiniciaThread->hide();
+    linha->addWidget(cbReiniciaThread);
+    linha->addStretch();
+}
+
+// Title-bar icons: system menu (and so the close button) and maximise, or maximise only.
+void TF_ProducaoAutomatizada::definirBotoesJanela(bool fechar) {
+    Qt::WindowFlags flags =
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint;
+    if (fechar)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (flags == windowFlags())
+        return;
+    const bool visivel = isVisible();
+    const Qt::WindowStates estado = windowState();
+    m_trocandoBordas = true;
+    setWindowFlags(flags);
+    if (visivel) {
+        setWindowState(estado);
+        show();
+    }
+    m_trocandoBordas = false;
+}
+
+void TF_ProducaoAutomatizada::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_trocandoBordas && !event->spontaneous())
+        guarded([&] { FormShow(); });
+}
+
+void TF_ProducaoAutomatizada::FormShow() {
+    definirBotoesJanela(true);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    AbrirConsultas();
+    setWindowTitle(Q_Empresa->fieldByName(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString() ==
+                           QLatin1String("Asuan")
+                       ? QStringLiteral("Produção Automática - Asuan")
+                       : QStringLiteral("Produção Automática - Conexão Balança/Leitor Serial"));
+    AtualizaBotaoInicio();
+    edtprogresso->setText(QStringLiteral("Aguardando iniciar o processo..."));
+    TimerThread->setAtivo(false);
+    TimerThread->setIntervalo(kIntervaloReinicio);
+}
+
+void TF_ProducaoAutomatizada::AbrirConsultas() {
+    Q_Empresa->close();
+    Q_Empresa->open();
+    {
+        // The combo lists the lines with no entry chosen (the query itself stays on its first row).
+        const QSignalBlocker bloqueio(DBLookupComboBox1);
+        DBLookupComboBox1->clear();
+        for (Q_Empresa->first(); !Q_Empresa->eof(); Q_Empresa->next())
+            DBLookupComboBox1->addItem(Q_Empresa->fieldByName(QStringLiteral("DESCRICAO")).asString(),
+                                       Q_Empresa->fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat());
+        DBLookupComboBox1->setCurrentIndex(-1);
+        Q_Empresa->first();
+    }
+    Q_EmpresaAfterScroll();
+    cxDateEdit1->setDate(fromDelphiDate(DataHoraServidor()).date());
+    edtestacao->setText(NomeEstacao());
+    const double empresa = Q_Empresa->fieldByName(QStringLiteral("codigo_empresa")).asFloat();
+    Q_Parametros->close();
+    Q_Parametros->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
+    Q_Parametros->open();
+    Q_ParametrosProducao->close();
+    Q_ParametrosProducao->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
+    Q_ParametrosProducao->paramByName(QStringLiteral("NOME_ESTACAO")).setAsString(NomeEstacao());
+    Q_ParametrosProducao->open();
+}
+
+void TF_ProducaoAutomatizada::selecionarLinha(int indice) {
+    if (indice < 0 || !Q_Empresa->active())
+        return;
+    irParaLinha(*Q_Empresa, indice);
+    Q_EmpresaAfterScroll();
+}
+
+void TF_ProducaoAutomatizada::Q_EmpresaAfterScroll() {
+    AtualizaBotaoInicio();
+    Q_Processo->close();
+    Q_Processo->paramByName(QStringLiteral("ID_LINHA_PRODUCAO"))
+        .setAsFloat(Q_Empresa->fieldByName(QStringLiteral("id_linha_producao")).asFloat());
+    Q_Processo->open();
+}
+
+void TF_ProducaoAutomatizada::pintarInicio(const QColor& cor) {
+    colorirFundo(pnInicio, cor);
+}
+
+void TF_ProducaoAutomatizada::AtualizaBotaoInicio() {
+    if (edtestacao->text().isEmpty() || DBLookupComboBox1->currentText().isEmpty() ||
+        cxDateEdit1->text().isEmpty()) {
+        pintarInicio(kCorInicioBloqueado);
+        pnInicio->setEnabled(false);
+        return;
+    }
+    if (btnInicio->text() == QLatin1String("Parar")) {
+        pintarInicio(kCorInicioParar);
+        return;
+    }
+    pintarInicio(kCorInicioIniciar);
+    pnInicio->setEnabled(true);
+}
+
+void TF_ProducaoAutomatizada::btnatualizarClick() {
+    MainTable->close();
+    MainTable->paramByName(QStringLiteral("data_criacao")).setAsDateTime(delphiDate(cxDateEdit1->date()));
+    MainTable->paramByName(QStringLiteral("id_linha_producao"))
+        .setAsFloat(Q_Empresa->fieldByName(QStringLiteral("id_linha_producao")).asFloat());
+    MainTable->open();
+    DS_MainTable->carregar(*MainTable);
+}
+
+void TF_ProducaoAutomatizada::btnTabelaErrosClick() {
+    ListError->exibirTabelaErros(this);
+}
+
+void TF_ProducaoAutomatizada::cbMonitorarClick() {
+    if (cbMonitorar->isChecked()) {
+        mmMonitorar->clear();
+        pnlLog->show();
+        mmMonitorar->show();
+    } else {
+        mmMonitorar->hide();
+        pnlLog->hide();
+    }
+}
+
+void TF_ProducaoAutomatizada::Monitoragem(const QString& FMsg) {
+    const QString linha = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) +
+                          QStringLiteral(": ") + FMsg;
+    queueOnUiThread([tela = QPointer<TF_ProducaoAutomatizada>(this), linha] {
+        if (tela)
+            tela->mmMonitorar->appendPlainText(linha);
+    });
+}
+
+void TF_ProducaoAutomatizada::LimparMonitor() {
+    queueOnUiThread([tela = QPointer<TF_ProducaoAutomatizada>(this)] {
+        if (tela)
+            tela->mmMonitorar->clear();
+    });
+}
+
+void TF_ProducaoAutomatizada::edtprogressoChange() {
+    QPalette paleta = edtprogresso->palette();
+    paleta.setColor(QPalette::Text,
+                    edtprogresso->text() == QLatin1String("Parado") ? QColor(255, 0, 0) : QColor(Qt::black));
+    edtprogresso->setPalette(paleta);
+}
+
+void TF_ProducaoAutomatizada::keyPressEvent(QKeyEvent* event) {
+    // No cancel button on this form: Escape does not close it.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    if (event->key() == Qt::Key_F10) {
+        guarded([&] { FormKeyDown(event->key()); });
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TF_ProducaoAutomatizada::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F10) {
+        guarded([&] { FormKeyDown(Qt::Key_F10); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TF_ProducaoAutomatizada::FormKeyDown(int key) {
+    if (key == Qt::Key_F10 && pnInicio->isEnabled())
+        btnInicioClick();
+}
+
+} // namespace kapro

@@ -1,0 +1,318 @@
+#include "QueryFixture.h"
+
+#include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+
+namespace kapro::testing {
+namespace {
+
+class QueryTest : public DbTest {
+protected:
+    QueryTest() {
+        exec(QStringLiteral(
+            "create table kapro_pcp.caixa (id integer, peso real, nome text, data date, obs clob)"));
+    }
+    void insert(int id, double peso, const QString& nome) {
+        TQuery q;
+        q.setSql(QStringLiteral("insert into KAPRO_PCP.CAIXA (id, peso, nome) values (:id, :peso, :nome)"));
+        q.paramByName(QStringLiteral("ID")).setAsInteger(id);
+        q.paramByName(QStringLiteral("peso")).setAsFloat(peso);
+        q.paramByName(QStringLiteral("Nome")).setAsString(nome);
+        q.execSql();
+    }
+    int count() { return scalar(QStringLiteral("select count(*) from kapro_pcp.caixa")).toInt(); }
+};
+
+TEST_F(QueryTest, TypedParametersAndFieldsByName) {
+    TQuery ins;
+    ins.setSql(QStringLiteral(
+        "insert into KAPRO_PCP.CAIXA (id, peso, nome, data, obs) values (:id, :peso, :nome, :data, :obs)"));
+    ins.paramByName(QStringLiteral("ID")).setAsInteger(7);
+    ins.paramByName(QStringLiteral("peso")).setAsFloat(12.5);
+    ins.paramByName(QStringLiteral("nome")).setAsString(QStringLiteral("Caixa á"));
+    ins.paramByName(QStringLiteral("data")).setAsDateTime(46000.5);
+    ins.paramByName(QStringLiteral("obs")).setAsString(QStringLiteral("longo"));
+    ins.execSql();
+    EXPECT_EQ(ins.rowsAffected(), 1);
+
+    TQuery q;
+    q.setSql(
+        QStringLiteral("select id, peso, nome, data \"Data\", obs, peso * 2 dobro from kapro_pcp.caixa"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.field(0).fieldName(), QStringLiteral("ID"));
+    EXPECT_EQ(q.field(3).fieldName(), QStringLiteral("Data")); // quoted alias keeps its case
+    EXPECT_EQ(q.fieldByName(QStringLiteral("id")).asInteger(), 7);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("id")).dataType(), FieldKind::Integer);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("PESO")).dataType(), FieldKind::Float);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Nome")).dataType(), FieldKind::Text);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("data")).dataType(), FieldKind::DateTime);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("OBS")).dataType(), FieldKind::Memo);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("dobro")).dataType(), FieldKind::Float);
+    EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("PESO")).asFloat(), 12.5);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Caixa á"));
+    EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("data")).asDateTime(), 46000.5);
+    EXPECT_EQ(q.findField(QStringLiteral("nada")), nullptr);
+    EXPECT_THROW(q.fieldByName(QStringLiteral("nada")), DatabaseError);
+}
+
+TEST_F(QueryTest, RowsAreFetchedAndWalked) {
+    for (int i = 1; i <= 3; ++i)
+        insert(i, i * 1.5, QStringLiteral("c%1").arg(i));
+    TQuery q;
+    q.setSql(QStringLiteral("select id from kapro_pcp.caixa where id >= :min order by id desc"));
+    q.paramByName(QStringLiteral("MIN")).setAsInteger(2);
+    q.open();
+    EXPECT_EQ(q.recordCount(), 2);
+    QList<int> ids;
+    for (q.first(); !q.eof(); q.next())
+        ids << q.fieldByName(QStringLiteral("ID")).asInteger();
+    EXPECT_EQ(ids, (QList<int>{3, 2}));
+    EXPECT_TRUE(q.fieldByName(QStringLiteral("ID")).isNull()); // past the end
+}
+
+TEST_F(QueryTest, ANameUsedTwiceTakesOneValue) {
+    insert(1, 2.0, QStringLiteral("a"));
+    insert(2, 3.0, QStringLiteral("b"));
+    TQuery q;
+    q.setSql(
+        QStringLiteral("select count(*) n from kapro_pcp.caixa where (:id = 0 or id = :ID) and :Id = :id"));
+    EXPECT_EQ(q.paramCount(), 1);
+    q.paramByName(QStringLiteral("id")).setAsInteger(0);
+    q.open();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("N")).asInteger(), 2);
+    q.paramByName(QStringLiteral("id")).setAsInteger(2);
+    q.open();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("N")).asInteger(), 1);
+    EXPECT_THROW(q.paramByName(QStringLiteral("outro")), DatabaseError);
+}
+
+TEST_F(QueryTest, EmptyTextIsNullAsLiteralAndAsParameter) {
+    insert(1, 1.0, QString());
+    insert(2, 1.0, QStringLiteral(""));
+    exec(QStringLiteral("insert into kapro_pcp.caixa (id, nome) values (3, '')"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from kapro_pcp.caixa where nome is null")).toInt(), 3);
+    TQuery q;
+    q.setSql(QStringLiteral("select nvl(:p, 'nulo') r, :p || 'x' c from dual"));
+    q.paramByName(QStringLiteral("p")).setAsString(QString());
+    q.open();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("R")).asString(), QStringLiteral("nulo"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("C")).asString(), QStringLiteral("x"));
+    q.paramByName(QStringLiteral("p")).setNull();
+    q.open();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("R")).asString(), QStringLiteral("nulo"));
+}
+
+TEST_F(QueryTest, UnsetParameterIsAnError) {
+    TQuery q;
+    q.setSql(QStringLiteral("select :x from dual"));
+    EXPECT_THROW(q.open(), DatabaseError);
+}
+
+TEST_F(QueryTest, RepeatedColumnNamesAreNumbered) {
+    TQuery q;
+    q.setSql(QStringLiteral("select 'a' X1, 'b' X1, 'c' x1, 'd' X2 from dual"));
+    q.open();
+    QStringList names;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        names << q.field(i).fieldName();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("X1"), QStringLiteral("X1_1"), QStringLiteral("X1_2"),
+                                  QStringLiteral("X2")}));
+}
+
+TEST_F(QueryTest, BlocksRunEveryStepInOrder) {
+    insert(1, 1.0, QStringLiteral("a"));
+    TQuery q;
+    q.setSql(QStringLiteral("BEGIN\n  DELETE KAPRO_PCP.CAIXA WHERE ID = :id;\n  insert into kapro_pcp.caixa "
+                            "(id) values (:id + 10);\nEND;"));
+    q.paramByName(QStringLiteral("id")).setAsInteger(1);
+    q.execSql();
+    EXPECT_EQ(scalar(QStringLiteral("select id from kapro_pcp.caixa")).toInt(), 11);
+}
+
+TEST_F(QueryTest, AFailingBlockLeavesNothingHalfWritten) {
+    insert(1, 1.0, QStringLiteral("a"));
+    TQuery q;
+    q.setSql(QStringLiteral(
+        "BEGIN DELETE KAPRO_PCP.CAIXA; insert into kapro_pcp.caixa (id) values (to_number('x')); END;"));
+    EXPECT_THROW(q.execSql(), DatabaseError);
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(QueryTest, DatabaseErrorsCarryTheDatabaseMessageWithoutValues) {
+    TQuery q;
+    q.setSql(QStringLiteral("select nada from kapro_pcp.caixa where nome = :segredo"));
+    q.paramByName(QStringLiteral("segredo")).setAsString(QStringLiteral("s3cr3t"));
+    try {
+        q.open();
+        FAIL();
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("nada")));
+        EXPECT_FALSE(e.message().contains(QStringLiteral("s3cr3t")));
+    }
+    EXPECT_FALSE(q.active());
+}
+
+TEST_F(QueryTest, SequencesIncrementAndCurrvalIsPerSession) {
+    exec(QStringLiteral("insert into kapro_sequence (name, value) values ('kapro.sq_teste', 41)"));
+    EXPECT_THROW(scalar(QStringLiteral("select kapro.sq_teste.currval from dual")), DatabaseError);
+    EXPECT_EQ(scalar(QStringLiteral("select KAPRO.SQ_TESTE.NEXTVAL id from dual")).toInt(), 42);
+    EXPECT_EQ(scalar(QStringLiteral("select kapro.sq_teste.nextval id from dual")).toInt(), 43);
+    EXPECT_EQ(scalar(QStringLiteral("select kapro.sq_teste.currval from dual")).toInt(), 43);
+}
+
+TEST_F(QueryTest, LikeIsCaseSensitive) {
+    insert(1, 1.0, QStringLiteral("Caixa"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from kapro_pcp.caixa where nome like 'caixa%'")).toInt(),
+              0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from kapro_pcp.caixa where nome like 'Cai%'")).toInt(),
+              1);
+}
+
+TEST_F(QueryTest, ClosingTheDatabaseClosesItsQueries) {
+    insert(1, 1.0, QStringLiteral("a"));
+    TQuery q;
+    q.setSql(QStringLiteral("select * from kapro_pcp.caixa"));
+    q.open();
+    ASSERT_TRUE(q.active());
+    m_db.close(); // an adopted handle stays open
+    EXPECT_FALSE(q.active());
+    EXPECT_FALSE(m_db.connected());
+    EXPECT_TRUE(isValidHandle(m_handle));
+    m_db.adoptHandle(m_handle);
+}
+
+TEST_F(QueryTest, TransactionRollsBackUnlessCommitted) {
+    {
+        Transaction t;
+        insert(1, 1.0, QStringLiteral("a"));
+        {
+            Transaction inner;
+            insert(2, 1.0, QStringLiteral("b"));
+        } // rolled back: only row 2 goes
+        EXPECT_EQ(count(), 1);
+    }
+    EXPECT_EQ(count(), 0);
+    {
+        Transaction t;
+        insert(3, 1.0, QStringLiteral("c"));
+        t.commit();
+    }
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(QueryTest, AnotherThreadWaitsForTheTransaction) {
+    std::atomic<bool> otherDone = false;
+    std::thread other;
+    {
+        Transaction t;
+        insert(1, 1.0, QStringLiteral("a"));
+        other = std::thread([&] {
+            insert(2, 1.0, QStringLiteral("b")); // waits for the transaction to end
+            otherDone = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(otherDone);
+        EXPECT_EQ(count(), 1); // the other thread's row is not in this transaction
+    }                          // rollback
+    other.join();
+    EXPECT_TRUE(otherDone);
+    EXPECT_EQ(scalar(QStringLiteral("select id from kapro_pcp.caixa")).toInt(), 2);
+}
+
+TEST_F(QueryTest, ThreadsShareTheConnectionOneStatementAtATime) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                insert(t * 100 + i, i, QStringLiteral("t"));
+                scalar(QStringLiteral("select count(*) from kapro_pcp.caixa"));
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(count(), 200);
+}
+
+// --- handles, names and connecting ---------------------------------------------------------------
+
+QString errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const DatabaseError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+TEST(Handles, UnknownOrClosedHandlesAreRejected) {
+    const DbHandle h = openConnection(QStringLiteral(":memory:"));
+    EXPECT_TRUE(isValidHandle(h));
+    EXPECT_FALSE(isValidHandle(0));
+    EXPECT_FALSE(isValidHandle(h + 1));
+    TDatabase db(QStringLiteral("Outro"));
+    EXPECT_FALSE(errorOf([&] { db.adoptHandle(h + 1); }).isEmpty());
+    closeConnection(h);
+    EXPECT_FALSE(isValidHandle(h));
+    EXPECT_FALSE(errorOf([&] { db.adoptHandle(h); }).isEmpty());
+    EXPECT_FALSE(errorOf([&] { closeConnection(h); }).isEmpty());
+}
+
+TEST(Handles, BadFilesAreNamedInTheError) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("nao_existe.db"));
+    EXPECT_TRUE(errorOf([&] { openConnection(missing); }).contains(missing));
+    const QString corrupt = dir.filePath(QStringLiteral("corrompido.db"));
+    QFile f(corrupt);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    EXPECT_TRUE(errorOf([&] { openConnection(corrupt); }).contains(corrupt));
+}
+
+TEST(Handles, TheSessionUserIsUpperCase) {
+    const DbHandle h = openConnection(QStringLiteral(":memory:"), QStringLiteral("operador"));
+    TDatabase db(QStringLiteral("data_base"));
+    db.adoptHandle(h);
+    TQuery q; // names its database "Data_Base": found without regard to case
+    q.setSql(QStringLiteral("select USER \"USER\" from dual"));
+    q.open();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("USER")).asString(), QStringLiteral("OPERADOR"));
+    db.releaseHandle();
+    closeConnection(h);
+}
+
+TEST(Handles, ADatabaseConnectsByItselfAndRunsAfterConnect) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("proprio.db"));
+    closeConnection(createDatabase(path));
+    TDatabase db(QStringLiteral("Data_Base"));
+    db.params() << QStringLiteral("DATABASE PATH=%1").arg(path) << QStringLiteral("DEFAULT COMPANY=3");
+    int calls = 0;
+    db.afterConnect = [&](TDatabase& d) {
+        ++calls;
+        EXPECT_EQ(d.paramValue(QStringLiteral("default company")), QStringLiteral("3"));
+    };
+    TQuery q;
+    q.setSql(QStringLiteral("select 1 x from dual"));
+    q.open(); // connects on first use
+    EXPECT_TRUE(db.connected());
+    EXPECT_EQ(calls, 1);
+    const DbHandle own = db.handle();
+    db.close();
+    EXPECT_FALSE(isValidHandle(own)); // its own connection is closed with it
+
+    db.afterConnect = [](TDatabase&) { throw DatabaseError(QStringLiteral("falhou")); };
+    EXPECT_EQ(errorOf([&] { db.open(); }), QStringLiteral("falhou"));
+    EXPECT_FALSE(db.connected());
+}
+
+TEST(Handles, QueriesNeedARegisteredDatabase) {
+    TQuery q(QStringLiteral("Nenhum"));
+    q.setSql(QStringLiteral("select 1 from dual"));
+    EXPECT_TRUE(errorOf([&] { q.open(); }).contains(QStringLiteral("Nenhum")));
+}
+
+} // namespace
+} // namespace kapro::testing

@@ -1,0 +1,258 @@
+#include "e2e/Station.h"
+
+#include "db/Connection.h"
+#include "db/TDatabase.h"
+#include "db/TQuery.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QThread>
+#include <cstdio>
+#include <stdexcept>
+
+namespace kapro::e2e {
+
+namespace {
+
+const QString kDatabaseName = QStringLiteral("E2E");
+// The station's name for the module (ClientName wins over the computer name), so the station
+// parameters of the test database do not depend on the machine.
+const QString kStation = QStringLiteral("E2E-ESTACAO");
+
+QString program(const QString& name) {
+    return QStringLiteral(KAPRO_BIN_DIR "/") + name;
+}
+
+[[noreturn]] void failed(const QString& what) {
+    throw std::runtime_error(what.toStdString());
+}
+
+// The port at the end of an announced address ("... 127.0.0.1:PORT").
+QString portOf(const QString& line) {
+    return line.section(QLatin1Char(':'), -1).trimmed();
+}
+
+} // namespace
+
+bool waitUntil(const std::function<bool()>& cond, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!cond()) {
+        if (timer.elapsed() > timeoutMs)
+            return cond();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// --- Child ----------------------------------------------------------------------------------------
+
+Child::Child(const QString& programPath, const QStringList& args, const QProcessEnvironment& env) {
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
+                     [this] { m_output += m_process.readAllStandardOutput(); });
+    m_process.start(programPath, args);
+    if (!m_process.waitForStarted(10000))
+        failed(QStringLiteral("não iniciou: %1").arg(programPath));
+}
+
+Child::~Child() {
+    kill();
+}
+
+QString Child::waitForLine(const QString& text, int timeoutMs) {
+    const QByteArray wanted = text.toUtf8();
+    waitUntil([&] { return m_output.contains(wanted) || !running(); }, timeoutMs);
+    m_output += m_process.readAllStandardOutput();
+    const qsizetype at = m_output.indexOf(wanted);
+    if (at < 0)
+        return {};
+    const qsizetype start = m_output.lastIndexOf('\n', at) + 1;
+    const qsizetype end = m_output.indexOf('\n', at);
+    return QString::fromUtf8(m_output.mid(start, end < 0 ? -1 : end - start));
+}
+
+bool Child::waitForExit(int timeoutMs) {
+    const bool ended = waitUntil([&] { return !running(); }, timeoutMs);
+    m_output += m_process.readAllStandardOutput();
+    return ended;
+}
+
+void Child::send(const QString& line) {
+    m_process.write((line + QLatin1Char('\n')).toUtf8());
+    m_process.waitForBytesWritten(2000);
+}
+
+void Child::kill() {
+    if (!running())
+        return;
+    m_process.kill();
+    m_process.waitForFinished(10000);
+}
+
+// --- PrinterSink ----------------------------------------------------------------------------------
+
+PrinterSink::PrinterSink() {
+    QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+            auto job = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, [socket, job] { *job += socket->readAll(); });
+            QObject::connect(socket, &QTcpSocket::disconnected, [this, socket, job] {
+                *job += socket->readAll();
+                m_jobs.push_back(*job);
+                socket->deleteLater();
+            });
+        }
+    });
+    if (!m_server.listen(QHostAddress::LocalHost, 0))
+        failed(QStringLiteral("impressora: porta indisponível"));
+}
+
+// --- Station --------------------------------------------------------------------------------------
+
+Station::Station() {
+    if (!m_dir.isValid())
+        failed(QStringLiteral("pasta temporária"));
+    QProcess init;
+    init.setProcessEnvironment(environment());
+    init.setProcessChannelMode(QProcess::MergedChannels);
+    init.start(program(QStringLiteral("kapro-db")),
+               {QStringLiteral("init"), dbPath(), QStringLiteral("--demo"), QStringLiteral("--force")});
+    if (!init.waitForFinished(60000) || init.exitCode() != 0)
+        failed(QStringLiteral("kapro-db init: %1").arg(QString::fromUtf8(init.readAll())));
+
+    m_handle = openConnection(dbPath());
+    m_database = std::make_unique<TDatabase>(kDatabaseName);
+    m_database->adoptHandle(m_handle);
+    exec(QStringLiteral("update kapro_pcp.parametro_balanca set estacao = '%1', porta_impressora_1 = "
+                        "'tcp://127.0.0.1:%2'")
+             .arg(kStation)
+             .arg(m_printer.port()));
+}
+
+Station::~Station() {
+    m_database->releaseHandle();
+    m_database.reset();
+    closeConnection(m_handle);
+}
+
+QString Station::dbPath() const {
+    return m_dir.filePath(QStringLiteral("demo.db"));
+}
+
+QProcessEnvironment Station::environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ClientName"), kStation);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("KAPRO_DB"));
+    if (!m_plcAddress.isEmpty())
+        env.insert(QStringLiteral("KAPRO_SIM_PLC"), m_plcAddress);
+    return env;
+}
+
+void Station::exec(const QString& sql) {
+    TQuery q(kDatabaseName);
+    q.setSql(sql);
+    q.execSql();
+}
+
+Variant Station::value(const QString& sql) {
+    TQuery q(kDatabaseName);
+    q.setSql(sql);
+    q.open();
+    return q.eof() ? Variant::null() : q.field(0).value();
+}
+
+QStringList Station::column(const QString& sql) {
+    TQuery q(kDatabaseName);
+    q.setSql(sql);
+    q.open();
+    QStringList values;
+    for (; !q.eof(); q.next())
+        values << q.field(0).asString();
+    return values;
+}
+
+QString Station::code(int preLabel) {
+    return value(QStringLiteral(
+                     "select to_char(p.codigo_produto, 'FM000000000') || to_char(pe.id_pre_etiqueta, "
+                     "'FM0000000000') || '110' || to_char(pe.pecas, 'FM00') || '0' "
+                     "from kapro_pcp.pre_etiqueta pe, kapro_ven.produto p "
+                     "where p.sequencial_produto = pe.sequencial_produto and pe.id_pre_etiqueta = %1")
+                     .arg(preLabel))
+        .toString();
+}
+
+QString Station::reading(const QString& code, int grams) {
+    return code + QString::number(grams).rightJustified(6, QLatin1Char('0')) + QLatin1Char('g');
+}
+
+std::unique_ptr<Child> Station::startScale(double kg) {
+    auto scale = std::make_unique<Child>(program(QStringLiteral("kapro-sim")),
+                                         QStringList{QStringLiteral("scale"), QStringLiteral("--tcp"),
+                                                     QStringLiteral("0"), QStringLiteral("--weight"),
+                                                     QString::number(kg)},
+                                         environment());
+    const QString line = scale->waitForLine(QStringLiteral("scale: tcp"), 10000);
+    if (line.isEmpty())
+        failed(QStringLiteral("balança: %1").arg(scale->output()));
+    exec(QStringLiteral("update kapro_pcp.parametro_balanca_item set ip = '127.0.0.1', ip_porta = %1")
+             .arg(portOf(line)));
+    return scale;
+}
+
+std::unique_ptr<Child> Station::startReader() {
+    auto reader = std::make_unique<Child>(program(QStringLiteral("kapro-sim")),
+                                          QStringList{QStringLiteral("reader"), QStringLiteral("--link"),
+                                                      m_dir.filePath(QStringLiteral("tty-leitor")),
+                                                      QStringLiteral("--stdin"), QStringLiteral("--delay"),
+                                                      QStringLiteral("0"), QStringLiteral("--interval"),
+                                                      QStringLiteral("100")},
+                                          environment());
+    if (reader->waitForLine(QStringLiteral("reader: pty"), 10000).isEmpty())
+        failed(QStringLiteral("leitor: %1").arg(reader->output()));
+    return reader;
+}
+
+std::unique_ptr<Child> Station::startPlc() {
+    auto plc = std::make_unique<Child>(
+        program(QStringLiteral("kapro-sim")),
+        QStringList{QStringLiteral("plc"), QStringLiteral("--port"), QStringLiteral("0"),
+                    QStringLiteral("--server"), QStringLiteral("Kapro.Simulador.OPC"),
+                    QStringLiteral("--tag-read"), QStringLiteral("ESTEIRA1.LEITURA"),
+                    QStringLiteral("--tag-ident"), QStringLiteral("ESTEIRA1.IDENTIFICADOR"),
+                    QStringLiteral("--tag-write"), QStringLiteral("ESTEIRA1.CONFIRMACAO")},
+        environment());
+    const QString line = plc->waitForLine(QStringLiteral("listening on"), 10000);
+    if (line.isEmpty())
+        failed(QStringLiteral("CLP: %1").arg(plc->output()));
+    m_plcAddress = QStringLiteral("127.0.0.1:") + portOf(line);
+    return plc;
+}
+
+std::unique_ptr<Child> Station::startHost(const QString& line, int rows, int timeoutSeconds) {
+    auto host = std::make_unique<Child>(
+        program(QStringLiteral("kapro-host")),
+        QStringList{QStringLiteral("--db"), dbPath(), QStringLiteral("--no-modal"),
+                    QStringLiteral("--autopilot-line"), line, QStringLiteral("--autopilot-rows"),
+                    QString::number(rows), QStringLiteral("--autopilot-timeout"),
+                    QString::number(timeoutSeconds)},
+        environment());
+    host->waitForLine(QStringLiteral("autopilot: started"), 60000);
+    return host;
+}
+
+int Station::runHost(const QString& line, int rows, int timeoutSeconds) {
+    const std::unique_ptr<Child> host = startHost(line, rows, timeoutSeconds);
+    if (!host->waitForExit((timeoutSeconds + 60) * 1000))
+        return -1;
+    if (host->exitCode() != 0)
+        std::fprintf(stderr, "kapro-host:\n%s\n", qUtf8Printable(host->output()));
+    return host->exitCode();
+}
+
+} // namespace kapro::e2e

@@ -1,0 +1,107 @@
+#pragma once
+// A whole simulated station for the end-to-end tests: a fresh demo database in a temporary folder,
+// the simulated devices (kapro-sim), a printer listening on loopback, and kapro-host driving the real
+// module library with its operator autopilot. The test's own connection reads the results.
+//
+// Everything runs on the test's thread; waits pump the event loop so the printer sink and the
+// children's output keep flowing.
+#include "platform/Variant.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kapro {
+class TDatabase;
+}
+
+namespace kapro::e2e {
+
+// Pumps events until cond() holds or the time is up; returns cond().
+bool waitUntil(const std::function<bool()>& cond, int timeoutMs);
+
+// A program of the build (kapro-sim, kapro-host) run as a child; its standard output is collected.
+class Child {
+public:
+    Child(const QString& program, const QStringList& args, const QProcessEnvironment& env);
+    ~Child(); // kills the child if it still runs
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // The first output line containing text, or an empty string when none came in time.
+    QString waitForLine(const QString& text, int timeoutMs);
+    bool waitForExit(int timeoutMs);
+    void send(const QString& line); // one line on the child's standard input
+    void kill();                    // SIGKILL, then reaps it
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+    int exitCode() const { return m_process.exitCode(); }
+    QString output() const { return QString::fromUtf8(m_output); }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+// The printer: every connection is one print job.
+class PrinterSink {
+public:
+    PrinterSink();
+    quint16 port() const { return m_server.serverPort(); }
+    const std::vector<QByteArray>& jobs() const { return m_jobs; }
+
+private:
+    QTcpServer m_server;
+    std::vector<QByteArray> m_jobs;
+};
+
+class Station {
+public:
+    Station(); // demo database, label printer pointed at the sink
+    ~Station();
+
+    QString dbPath() const;
+    QString folder() const { return m_dir.path(); }
+
+    // SQL on the test's own connection.
+    void exec(const QString& sql);
+    Variant value(const QString& sql); // first column of the first row (Null when no row)
+    int count(const QString& sql) { return static_cast<int>(value(sql).toInt64()); }
+    QStringList column(const QString& sql); // first column of every row, as text
+
+    // The pre-label code of the demo (25 characters) and a PLC reading of it (32 characters).
+    QString code(int preLabel);
+    static QString reading(const QString& code, int grams);
+
+    // Devices. The scale and the PLC are started on free ports and the station is pointed at them.
+    std::unique_ptr<Child> startScale(double kg);
+    std::unique_ptr<Child> startReader(); // codes later, one per send()
+    std::unique_ptr<Child> startPlc();    // readings later, one per send()
+
+    // kapro-host with the autopilot on the line; returns once the run has started (or failed to).
+    std::unique_ptr<Child> startHost(const QString& line, int rows, int timeoutSeconds = 90);
+    // startHost and wait for its end; the exit status (-1 when it did not end in time).
+    int runHost(const QString& line, int rows, int timeoutSeconds = 90);
+
+    int productionRows() {
+        return count(QStringLiteral("select count(*) from kapro_pcp.producao_automatica"));
+    }
+    PrinterSink& printer() { return m_printer; }
+
+private:
+    QProcessEnvironment environment() const;
+
+    QTemporaryDir m_dir;
+    PrinterSink m_printer;
+    QString m_plcAddress;
+    std::unique_ptr<TDatabase> m_database;
+    std::uint32_t m_handle = 0;
+};
+
+} // namespace kapro::e2e

@@ -1,0 +1,81 @@
+// kapro-host as an operator starts it: a clean run in both modes, and a clear message with its own
+// exit status for each thing that can be missing.
+#include "db/Connection.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kapro;
+
+namespace {
+
+struct HostRun {
+    int status = -1;
+    QString errors;
+};
+
+HostRun runHost(const QStringList& arguments,
+                const QString& program = QStringLiteral(KAPRO_BIN_DIR "/kapro-host")) {
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(KAPRO_BIN_DIR));
+    host.setProcessEnvironment(env);
+    host.start(program, arguments);
+    if (!host.waitForFinished(60000)) {
+        host.kill();
+        host.waitForFinished();
+        return {};
+    }
+    return {host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1,
+            QString::fromUtf8(host.readAllStandardError())};
+}
+
+class Host : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_database = m_dir.filePath(QStringLiteral("estacao.db"));
+        closeConnection(createDatabase(m_database)); // a database with the schema
+    }
+    QTemporaryDir m_dir;
+    QString m_database;
+};
+
+} // namespace
+
+TEST_F(Host, RunsTheModuleAndEndsCleanlyInBothModes) {
+    for (const QString& mode : {QStringLiteral("--modal"), QStringLiteral("--no-modal")}) {
+        const HostRun run =
+            runHost({QStringLiteral("--db"), m_database, mode, QStringLiteral("--language"),
+                     QStringLiteral("3"), QStringLiteral("--param"), QStringLiteral("ESTACAO=LINHA 1"),
+                     QStringLiteral("--close-after"), QStringLiteral("1")});
+        EXPECT_EQ(run.status, 0) << qPrintable(mode) << qPrintable(run.errors);
+    }
+}
+
+TEST_F(Host, EachMissingPieceHasItsMessageAndStatus) {
+    const HostRun noArguments = runHost({});
+    EXPECT_EQ(noArguments.status, 2);
+    EXPECT_TRUE(noArguments.errors.contains(QStringLiteral("--db é obrigatório")))
+        << qPrintable(noArguments.errors);
+
+    const HostRun badParam =
+        runHost({QStringLiteral("--db"), m_database, QStringLiteral("--param"), QStringLiteral("X")});
+    EXPECT_EQ(badParam.status, 2);
+
+    const QString missing = m_dir.filePath(QStringLiteral("nao-existe.db"));
+    const HostRun noDatabase = runHost({QStringLiteral("--db"), missing});
+    EXPECT_EQ(noDatabase.status, 3);
+    EXPECT_TRUE(noDatabase.errors.contains(QStringLiteral("banco de dados não encontrado: ") + missing));
+    EXPECT_FALSE(QFile::exists(missing)); // never created by mistake
+
+    // A copy of the host in a folder without the module.
+    const QString alone = m_dir.filePath(QStringLiteral("kapro-host"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KAPRO_BIN_DIR "/kapro-host"), alone));
+    const HostRun noModule = runHost({QStringLiteral("--db"), m_database}, alone);
+    EXPECT_EQ(noModule.status, 4);
+    EXPECT_TRUE(noModule.errors.contains(QStringLiteral("módulo não encontrado")))
+        << qPrintable(noModule.errors);
+}

@@ -1,0 +1,164 @@
+// Separation lots and box sampling.
+#include "checks_ambiente.h"
+
+namespace kapro::test {
+namespace {
+
+class LoteSeparacao : public LeituraTest {
+protected:
+    void SetUp() override {
+        b = db.basicPlant();
+        db.exec(QStringLiteral(
+            "UPDATE kapro_pcp.item_tabela_pcp SET limite_minimo_peso = 1, limite_maximo_peso = 50"));
+    }
+
+    // A destination with separation lots, the sales order of the plant's item.
+    void destinoComLotes(const Row& regras) {
+        Row r{{"utiliza_separacao_lote", 1}};
+        for (const auto& [coluna, valor] : regras)
+            r[coluna] = valor;
+        db.destino(r);
+        const Id ov = db.ordemVenda();
+        db.exec(QStringLiteral("UPDATE kapro_pcp.item_tabela_pcp SET id_ordem_venda = :ov"), {{"ov", ov}});
+    }
+
+    // A box of today already in the lot, for the plant's order.
+    Id caixaNoLote(Id lote, double peso, int sequencia, int amostraAutomatica = 0, Id ordem = 0) {
+        return db.preEtiqueta({{"id_lote_separacao", lote},
+                               {"peso_liquido", peso},
+                               {"sequencia_etiqueta", sequencia},
+                               {"amostra_automatica", amostraAutomatica},
+                               {"amostra", amostraAutomatica ? "S" : "N"},
+                               {"id_tabela_pcp", ordem ? ordem : b.ordem}});
+    }
+
+    Variant coluna(const QString& tabela, const QString& campo, const QString& chave, Id id) {
+        return db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :id").arg(campo, tabela, chave),
+                         {{"id", id}});
+    }
+    Variant preEtiqueta(Id pe, const QString& campo) {
+        return coluna(QStringLiteral("kapro_pcp.pre_etiqueta"), campo, QStringLiteral("id_pre_etiqueta"), pe);
+    }
+    Variant lote(Id l, const QString& campo) {
+        return coluna(QStringLiteral("kapro_pcp.lote_separacao"), campo, QStringLiteral("id_lote_separacao"),
+                      l);
+    }
+
+    DbFixture::Basic b;
+};
+
+TEST_F(LoteSeparacao, PrimeiraCaixaDoDiaAbreLoteEEhAmostra) {
+    destinoComLotes(
+        {{"utiliza_coleta_lote", 1}, {"coleta_primeira_caixa_lote", 1}, {"qtde_caixa_coleta_lote", 2}});
+    const Id outroProduto = db.produto();
+    db.loteSeparacao(
+        {{"id_lote_separacao", 50}, {"sequencial_produto", outroProduto}, {"sequencia_lote", 4}});
+    iniciar();
+    EXPECT_EQ(ler(b.preEtiqueta, 12), QStringLiteral("ERROR_0020: Caixa selecionada para amostra."));
+    const Id novo = preEtiqueta(b.preEtiqueta, QStringLiteral("id_lote_separacao")).toInt64();
+    EXPECT_NE(novo, 50);
+    EXPECT_EQ(lote(novo, QStringLiteral("sequencia_lote")).toInt(), 5); // over all products of the day
+    EXPECT_EQ(lote(novo, QStringLiteral("situacao")).toString(), QStringLiteral("A"));
+    EXPECT_EQ(lote(novo, QStringLiteral("total_amostras")).toInt(), 3);
+    EXPECT_DOUBLE_EQ(lote(novo, QStringLiteral("peso_produzido")).toDouble(), 12);
+    EXPECT_EQ(preEtiqueta(b.preEtiqueta, QStringLiteral("sequencia_etiqueta")).toInt(), 1);
+    EXPECT_EQ(preEtiqueta(b.preEtiqueta, QStringLiteral("amostra")).toString(), QStringLiteral("S"));
+    EXPECT_EQ(preEtiqueta(b.preEtiqueta, QStringLiteral("amostra_automatica")).toInt(), 1);
+    EXPECT_EQ(preEtiqueta(b.preEtiqueta, QStringLiteral("user_separacao_amostra")).toString(),
+              db.scalar(QStringLiteral("SELECT USER FROM DUAL")).toString());
+    EXPECT_EQ(preEtiqueta(b.preEtiqueta, QStringLiteral("id_tabela_pcp")).toInt64(), b.ordem);
+    EXPECT_EQ(db.count(QStringLiteral("kapro_pcp.lote_entrada")), 0); // a sample is not production
+}
+
+TEST_F(LoteSeparacao, AmostragemLigadaSemCasoAplicavelEhErro0018) {
+    destinoComLotes({{"utiliza_coleta_lote", 1}});
+    iniciar();
+    EXPECT_EQ(ler(b.preEtiqueta, 12), QStringLiteral("ERROR_0018: Coleta de amostra não realizada!"));
+    EXPECT_FALSE(preEtiqueta(b.preEtiqueta, QStringLiteral("id_lote_separacao")).isEmptyOrNull());
+    EXPECT_EQ(preEtiqueta(b.preEtiqueta, QStringLiteral("amostra")).toString(), QStringLiteral("N"));
+}
+
+TEST_F(LoteSeparacao, PausaMaiorQueOTempoDeParadaFechaOLote) {
+    if (nowDateTime() - hoje() < 0.03)
+        GTEST_SKIP() << "the paused box would fall on the previous day";
+    destinoComLotes({{"tempo_parada_lote", 0.01}});
+    db.loteSeparacao({{"id_lote_separacao", 50}, {"peso_produzido", 10.0}});
+    const Id antiga = caixaNoLote(50, 10, 1);
+    db.exec(QStringLiteral("UPDATE kapro_pcp.pre_etiqueta SET data_criacao = :d WHERE id_pre_etiqueta = :id"),
+            {{"d", Variant::dateTime(nowDateTime() - 0.02)}, {"id", antiga}});
+    iniciar();
+    EXPECT_EQ(ler(b.preEtiqueta, 12), QString());
+    EXPECT_EQ(lote(50, QStringLiteral("situacao")).toString(), QStringLiteral("F"));
+    const Id novo = preEtiqueta(b.preEtiqueta, QStringLiteral("id_lote_separacao")).toInt64();
+    EXPECT_NE(novo, 50);
+    EXPECT_EQ(preEtiqueta(b.preEtiqueta, QStringLiteral("sequencia_etiqueta")).toInt(), 1);
+}
+
+TEST_F(LoteSeparacao, CaixaQueNaoDeixaCaberAMediaFechaOLote) {
+    destinoComLotes({});
+    db.loteSeparacao({{"id_lote_separacao", 50}, {"peso_produzido", 80.0}});
+    for (int i = 1; i <= 8; ++i)
+        caixaNoLote(50, 10, i);
+    iniciar();
+    EXPECT_EQ(ler(b.preEtiqueta, 11), QString()); // 91 kg with this box, mean 10, limit 100
+    EXPECT_EQ(lote(50, QStringLiteral("situacao")).toString(), QStringLiteral("F"));
+    EXPECT_DOUBLE_EQ(lote(50, QStringLiteral("peso_produzido")).toDouble(), 91);
+    EXPECT_EQ(preEtiqueta(b.preEtiqueta, QStringLiteral("id_lote_separacao")).toInt64(), 50);
+    EXPECT_EQ(preEtiqueta(b.preEtiqueta, QStringLiteral("sequencia_etiqueta")).toInt(), 9);
+    EXPECT_DOUBLE_EQ(preEtiqueta(b.preEtiqueta, QStringLiteral("peso_liquido")).toDouble(), 11);
+}
+
+TEST_F(LoteSeparacao, AmostrasPorIntervaloAos33EAos66Kg) {
+    // Limit 100, first and last box and two interval boxes: the interval is 33 kg.
+    destinoComLotes({{"utiliza_coleta_lote", 1},
+                     {"coleta_primeira_caixa_lote", 1},
+                     {"coleta_ultima_caixa_lote", 1},
+                     {"coleta_aleatoria_caixa_lote", 1},
+                     {"qtde_caixa_coleta_lote", 2}});
+    db.loteSeparacao({{"id_lote_separacao", 50}, {"peso_produzido", 30.0}, {"total_amostras", 4}});
+    caixaNoLote(50, 10, 1, 1); // the first box, already taken
+    caixaNoLote(50, 10, 2);
+    caixaNoLote(50, 10, 3);
+    iniciar();
+    EXPECT_EQ(ler(b.preEtiqueta, 5), QString());                               // the lot had 30 kg
+    EXPECT_EQ(codigo(ler(db.preEtiqueta(), 5)), QStringLiteral("ERROR_0020")); // 35 kg: the 33 kg sample
+    EXPECT_EQ(ler(db.preEtiqueta(), 5), QString());                            // next one due at 66 kg
+    db.exec(QStringLiteral(
+        "UPDATE kapro_pcp.lote_separacao SET peso_produzido = 66 WHERE id_lote_separacao = 50"));
+    EXPECT_EQ(codigo(ler(db.preEtiqueta(), 5)), QStringLiteral("ERROR_0020"));
+}
+
+TEST_F(LoteSeparacao, OrdemQueUltrapassaSuaQuantidadeEhErro0021) {
+    destinoComLotes({{"controle_lote_por_op", 1}});
+    db.exec(QStringLiteral(
+        "UPDATE kapro_pcp.item_tabela_pcp SET tipo_unidade_medida = 'P', quantidade_produzir = 30"));
+    db.exec(QStringLiteral("UPDATE kapro_pcp.tabela_pcp SET data_programacao = :d"),
+            {{"d", Variant::dateTime(hoje())}});
+    db.loteSeparacao({{"id_lote_separacao", 50}, {"peso_produzido", 28.0}, {"peso_limite_lote", 30.0}});
+    caixaNoLote(50, 28, 1);
+    iniciar();
+    EXPECT_EQ(
+        ler(b.preEtiqueta, 5),
+        QStringLiteral("ERROR_0021: Esta O.P já atingiu a quantidade de peso programada para este produto!"));
+    EXPECT_TRUE(preEtiqueta(b.preEtiqueta, QStringLiteral("id_lote_separacao")).isEmptyOrNull());
+}
+
+TEST_F(LoteSeparacao, DuasOrdensAbertasDoMesmoDestinoEhErro0022) {
+    destinoComLotes({{"controle_lote_por_op", 1}});
+    db.exec(QStringLiteral("UPDATE kapro_pcp.tabela_pcp SET data_programacao = :d, prioridade = 1"),
+            {{"d", Variant::dateTime(hoje())}});
+    const Id ov = db.scalar(QStringLiteral("SELECT id_ordem_venda FROM kapro_pcp.item_tabela_pcp")).toInt64();
+    const Id segunda = db.ordem({{"data_programacao", Variant::dateTime(hoje())}, {"prioridade", 0}});
+    db.item({{"id_ordem_venda", ov}, {"limite_minimo_peso", 1.0}, {"limite_maximo_peso", 50.0}});
+    db.loteSeparacao({{"id_lote_separacao", 50}, {"peso_produzido", 30.0}});
+    caixaNoLote(50, 30, 1); // the first order still has 70 kg to weigh
+    iniciar();
+    EXPECT_EQ(ler(b.preEtiqueta, 5),
+              QStringLiteral("ERROR_0022: Operação não permitida! A O.P ( %1 ), falta pesar "
+                             "70,00 Kg, é necessário concluir a mesma!")
+                  .arg(b.ordem));
+    EXPECT_EQ(thread->numero_op, QString::number(segunda));
+}
+
+} // namespace
+} // namespace kapro::test

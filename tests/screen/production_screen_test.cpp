@@ -1,0 +1,174 @@
+// The production screen's states, start and stop (button, F10), the restart timer and closing
+// while a run is finishing.
+#include "fixtures/DbFixture.h"
+#include "platform/UiThread.h"
+#include "screen/TelaTeste.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace kapro::test {
+namespace {
+
+QColor corPainel(QWidget* w) {
+    return w->palette().color(QPalette::Window);
+}
+QColor corTexto(QLineEdit* w) {
+    return w->palette().color(QPalette::Text);
+}
+
+class ProducaoAutomatizadaTest : public DbFixtureTest {
+protected:
+    void SetUp() override {
+        db.empresa();
+        db.parametros();
+        db.linha({{"descricao", "LINHA A"}, {"imprime_etiqueta_erro", 0}});
+        db.linha({{"descricao", "LINHA B"}});
+    }
+
+    void mostrar(TelaTeste& t) {
+        t.tela->show();
+        ASSERT_TRUE(t.tela->isVisible());
+    }
+};
+
+TEST_F(ProducaoAutomatizadaTest, ShowListsTheUsersLinesAndStaysNotReadyUntilOneIsChosen) {
+    TelaTeste t;
+    mostrar(t);
+    QComboBox* linhas = t.tela->DBLookupComboBox1;
+    ASSERT_EQ(linhas->count(), 3);
+    EXPECT_EQ(linhas->itemText(0), "LINHA A");
+    EXPECT_EQ(linhas->itemText(1), "LINHA B");
+    EXPECT_EQ(linhas->itemText(2), "TODAS");
+    EXPECT_TRUE(linhas->currentText().isEmpty());
+    EXPECT_FALSE(t.tela->edtestacao->text().isEmpty());
+    EXPECT_EQ(t.tela->cxDateEdit1->date(), QDate::currentDate());
+    EXPECT_EQ(t.tela->windowTitle(), "Produção Automática - Conexão Balança/Leitor Serial");
+    EXPECT_EQ(t.tela->edtprogresso->text(), "Aguardando iniciar o processo...");
+    EXPECT_FALSE(t.tela->pnInicio->isEnabled());
+    EXPECT_EQ(corPainel(t.tela->pnInicio), kCorInicioBloqueado);
+
+    // F10 with the start button disabled does nothing, wherever the focus is.
+    QTest::keyClick(t.tela->cxGrid1DBTableView1, Qt::Key_F10);
+    QTest::keyClick(t.tela.data(), Qt::Key_F10);
+    EXPECT_EQ(t.threadsCriadas, 0);
+    EXPECT_EQ(t.tela->btnInicio->text(), "Iniciar");
+
+    t.escolherLinha("TODAS");
+    EXPECT_TRUE(t.tela->pnInicio->isEnabled());
+    EXPECT_EQ(corPainel(t.tela->pnInicio), kCorInicioIniciar);
+}
+
+TEST_F(ProducaoAutomatizadaTest, F10StartsAndStopsARunWithTheStateColours) {
+    TelaTeste t;
+    mostrar(t);
+    t.escolherLinha("LINHA A");
+
+    QTest::keyClick(t.tela->cxGrid1DBTableView1, Qt::Key_F10, Qt::ControlModifier);
+    ASSERT_EQ(t.threadsCriadas, 1);
+    ASSERT_NE(t.tela->ThreadLeitura(), nullptr);
+    EXPECT_EQ(t.tela->btnInicio->text(), "Parar");
+    EXPECT_EQ(corPainel(t.tela->pnInicio), kCorInicioParar);
+    EXPECT_FALSE(t.tela->DBLookupComboBox1->isEnabled());
+    EXPECT_FALSE(t.tela->cxDateEdit1->isEnabled());
+    EXPECT_FALSE(t.tela->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(t.timer->ativo());
+    EXPECT_EQ(t.timer->intervalo(), 1500000);
+    QTRY_COMPARE(t.tela->edtprogresso->text(), QString("ERP Disponível - Aguardando..."));
+
+    QTest::keyClick(t.tela.data(), Qt::Key_F10);
+    EXPECT_EQ(t.tela->btnInicio->text(), "Iniciar");
+    EXPECT_EQ(corPainel(t.tela->pnInicio), kCorInicioIniciar);
+    EXPECT_TRUE(t.tela->DBLookupComboBox1->isEnabled());
+    EXPECT_TRUE(t.tela->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(t.timer->ativo());
+    QTRY_COMPARE(t.tela->threadsVivas(), 0);
+    EXPECT_EQ(t.tela->ThreadLeitura(), nullptr);
+    EXPECT_EQ(t.tela->edtprogresso->text(), "Parado");
+    EXPECT_EQ(db.count("kapro_pcp.producao_automatica"), 0);
+}
+
+TEST_F(ProducaoAutomatizadaTest, ProgressTextIsRedOnlyWhenExactlyParado) {
+    TelaTeste t;
+    const struct {
+        const char* texto;
+        QColor cor;
+    } casos[] = {{"Parado", QColor(255, 0, 0)},
+                 {"Aguardando a pesagem...", QColor(Qt::black)},
+                 {"parado", QColor(Qt::black)},
+                 {"Parado ", QColor(Qt::black)}};
+    for (const auto& c : casos) {
+        t.tela->edtprogresso->setText(QString::fromUtf8(c.texto));
+        EXPECT_EQ(corTexto(t.tela->edtprogresso), c.cor) << c.texto;
+    }
+}
+
+TEST_F(ProducaoAutomatizadaTest, RestartTimerReplacesTheThreadAndKeepsRunning) {
+    TelaTeste t;
+    mostrar(t);
+    t.escolherLinha("LINHA A");
+    t.tela->btnInicioClick();
+    TThreadLeitura* primeira = t.tela->ThreadLeitura();
+    ASSERT_NE(primeira, nullptr);
+
+    t.timer->disparar();
+    EXPECT_EQ(t.threadsCriadas, 2);
+    TThreadLeitura* segunda = t.tela->ThreadLeitura();
+    EXPECT_NE(segunda, nullptr);
+    EXPECT_NE(segunda, primeira);
+    EXPECT_EQ(t.tela->btnInicio->text(), "Parar");
+    EXPECT_TRUE(t.timer->ativo());
+
+    // The old thread ends in the background; its end leaves the new run alone.
+    QTRY_COMPARE(t.tela->threadsVivas(), 1);
+    EXPECT_EQ(t.tela->ThreadLeitura(), segunda);
+    EXPECT_EQ(t.tela->btnInicio->text(), "Parar");
+    EXPECT_FALSE(segunda->terminated());
+
+    t.tela->btnInicioClick();
+    QTRY_COMPARE(t.tela->threadsVivas(), 0);
+}
+
+TEST_F(ProducaoAutomatizadaTest, ClosingWhileAThreadFinishesWaitsAndDeliversItsCalls) {
+    std::atomic<bool> terminou{false};
+    // The thread's last step needs the UI thread (as closing a port does) after the close began.
+    TelaTeste t([&](TThreadLeitura& thread) {
+        esperarParada(thread);
+        runOnUiThread([] {});
+        terminou = true;
+        return QString();
+    });
+    mostrar(t);
+    t.escolherLinha("LINHA A");
+    t.tela->btnInicioClick();
+    ASSERT_EQ(t.tela->threadsVivas(), 1);
+
+    t.tela->close();
+    EXPECT_TRUE(terminou);
+    QTRY_VERIFY(t.tela.isNull()); // freed on close
+}
+
+TEST_F(ProducaoAutomatizadaTest, MonitorLogIsTimeStampedAndBounded) {
+    TelaTeste t;
+    t.tela->Monitoragem("Inicia While");
+    QTRY_VERIFY(!t.tela->mmMonitorar->toPlainText().isEmpty());
+    const QString linha = t.tela->mmMonitorar->toPlainText();
+    EXPECT_TRUE(QDateTime::fromString(linha.left(19), "dd/MM/yyyy hh:mm:ss").isValid())
+        << linha.toStdString();
+    EXPECT_TRUE(linha.endsWith(": Inicia While"));
+
+    for (int i = 0; i < TF_ProducaoAutomatizada::kMaxLinhasMonitor + 10; ++i)
+        t.tela->Monitoragem(QString::number(i));
+    QTRY_VERIFY(t.tela->mmMonitorar->toPlainText().endsWith(
+        QString::number(TF_ProducaoAutomatizada::kMaxLinhasMonitor + 9)));
+    EXPECT_EQ(t.tela->mmMonitorar->blockCount(), TF_ProducaoAutomatizada::kMaxLinhasMonitor);
+}
+
+} // namespace
+} // namespace kapro::test

@@ -1,0 +1,151 @@
+// kapro-db, the administrator's tool, run as a program.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun kaproDb(const QStringList& args, const QByteArray& input = {}, const QString& rolePassword = {}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("KAPRO_ROLE_PASSWORD"));
+    if (!rolePassword.isEmpty())
+        env.insert(QStringLiteral("KAPRO_ROLE_PASSWORD"), rolePassword);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KAPRO_BIN_DIR "/kapro-db"), args);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+class KaproDbTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFileInfo::exists(QStringLiteral(KAPRO_BIN_DIR "/kapro-db")))
+            GTEST_SKIP() << "kapro-db not built";
+    }
+    QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(KaproDbTool, InitRefusesToOverwriteWithoutForce) {
+    const QString db = path("plant.db");
+    ToolRun r = kaproDb({QStringLiteral("init"), db});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    ASSERT_EQ(kaproDb({QStringLiteral("sql"), db,
+                       QStringLiteral("insert into kapro.empresas_permitidas (codigo_empresa) values (9)")})
+                  .status,
+              0);
+
+    r = kaproDb({QStringLiteral("init"), db});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("--force"))) << r.err.toStdString();
+    const QStringList count{QStringLiteral("sql"), db,
+                            QStringLiteral("select count(*) n from kapro.empresas_permitidas")};
+    EXPECT_EQ(kaproDb(count).out, QStringLiteral("N\n1\n"));
+
+    ASSERT_EQ(kaproDb({QStringLiteral("init"), db, QStringLiteral("--force")}).status, 0);
+    EXPECT_EQ(kaproDb(count).out, QStringLiteral("N\n0\n"));
+}
+
+TEST_F(KaproDbTool, RolePasswordIsGeneratedIntoAPrivateFileOrTakenFromTheEnvironment) {
+    const QString generated = path("gerada.db");
+    ToolRun r = kaproDb({QStringLiteral("init"), generated});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QString file = generated + QStringLiteral(".kapro.ini");
+    EXPECT_TRUE(r.out.contains(file));
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+    const QString password =
+        QSettings(file, QSettings::IniFormat).value(QStringLiteral("Database/RolePassword")).toString();
+    EXPECT_EQ(password.size(), 29);
+    EXPECT_FALSE(r.out.contains(password));
+    EXPECT_EQ(kaproDb({QStringLiteral("sql"), generated,
+                       QStringLiteral("SET ROLE KAPRO_USER IDENTIFIED BY ") + password})
+                  .status,
+              0);
+
+    // The same password for a second database, from the file and from the environment.
+    const QString fromFile = path("arquivo.db");
+    ASSERT_EQ(
+        kaproDb({QStringLiteral("init"), fromFile, QStringLiteral("--role-password-file"), file}).status, 0);
+    EXPECT_FALSE(QFileInfo::exists(fromFile + QStringLiteral(".kapro.ini")));
+    EXPECT_EQ(kaproDb({QStringLiteral("sql"), fromFile,
+                       QStringLiteral("SET ROLE KAPRO_USER IDENTIFIED BY ") + password})
+                  .status,
+              0);
+
+    const QString fromEnvironment = path("ambiente.db");
+    ASSERT_EQ(kaproDb({QStringLiteral("init"), fromEnvironment}, {}, QStringLiteral("SENHA1")).status, 0);
+    EXPECT_FALSE(QFileInfo::exists(fromEnvironment + QStringLiteral(".kapro.ini")));
+    r = kaproDb(
+        {QStringLiteral("sql"), fromEnvironment, QStringLiteral("SET ROLE KAPRO_USER IDENTIFIED BY SENHA2")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("ORA-01979"))) << r.err.toStdString();
+}
+
+TEST_F(KaproDbTool, SqlPrintsHeaderAndTabSeparatedRows) {
+    const ToolRun r = kaproDb(
+        {QStringLiteral("sql"), QStringLiteral(":memory:"),
+         QStringLiteral("select 1.5 a, 2 b, null c, 'x y' d, 0.1 + 0.2 e, "
+                        "to_date('15/12/2026 10:30:00', 'DD/MM/YYYY HH24:MI:SS') \"Data\" from dual")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral(
+                         "A\tB\tC\tD\tE\tData\n1.5\t2\t\tx y\t0.30000000000000004\t2026-12-15 10:30:00\n"));
+}
+
+TEST_F(KaproDbTool, StatementsFromStandardInputShareTheSession) {
+    const ToolRun r =
+        kaproDb({QStringLiteral("sql"), QStringLiteral(":memory:")},
+                "BEGIN KAPRO.PKG_KAPRO.SET_EMPRESA(4); END;\n"
+                "\n"
+                "insert into kapro.kapro_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '3', 1)\n"
+                "select KAPRO.PKG_KAPRO.Get_Empresa EMPRESA from dual\n"
+                "select name, c_value from kapro.kapro_session\n");
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("EMPRESA\n4\nNAME\tC_VALUE\n*BDE*LANGUAGE\t3\n"));
+}
+
+TEST_F(KaproDbTool, ErrorsGoToStandardErrorWithStatusOne) {
+    ToolRun r = kaproDb({QStringLiteral("sql"), QStringLiteral(":memory:"),
+                         QStringLiteral("select x from kapro_pcp.nao_existe")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_FALSE(r.err.trimmed().isEmpty());
+
+    r = kaproDb({QStringLiteral("sql"), path("ausente.db"), QStringLiteral("select 1 from dual")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(path("ausente.db"))) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("ausente.db")));
+}
+
+TEST_F(KaproDbTool, SequenceGrowsAtEveryRunOfTheDemoDatabase) {
+    const QString db = path("demo.db");
+    ToolRun r = kaproDb({QStringLiteral("init"), db, QStringLiteral("--demo")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QStringList next{QStringLiteral("sql"), db,
+                           QStringLiteral("select kapro_pcp.sq_producao_automatica.nextval id from dual")};
+    const QStringList first = kaproDb(next).out.split(QLatin1Char('\n'));
+    const QStringList second = kaproDb(next).out.split(QLatin1Char('\n'));
+    ASSERT_GE(first.size(), 2);
+    EXPECT_EQ(first[0], QStringLiteral("ID"));
+    EXPECT_GT(second.value(1).toLongLong(), first[1].toLongLong());
+    EXPECT_EQ(
+        kaproDb({QStringLiteral("sql"), db, QStringLiteral("select count(*) n from kapro_pcp.pre_etiqueta")})
+            .out,
+        QStringLiteral("N\n41\n"));
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+// The schema: every object the module's statements name, kept across re-openings, with indexes for
+// the production statements.
+#include "fixtures/DbFixture.h"
+
+#include "db/ConnectionImpl.h"
+#include "db/DatabaseError.h"
+#include "db/TQuery.h"
+#include "server/Server.h"
+#include "server/Sqlite.h"
+
+#include <QTemporaryDir>
+
+namespace kapro::test {
+namespace {
+
+using SchemaTest = DbFixtureTest;
+
+TEST_F(SchemaTest, EveryObjectTheModuleNamesExists) {
+    const char* const tables[] = {"KAPRO.CLAUSULA_IN",
+                                  "KAPRO.CONFIG_KAPRO",
+                                  "KAPRO.EMPRESAS_PERMITIDAS",
+                                  "KAPRO.KAPRO_SESSION",
+                                  "KAPRO_FIS.EMPRESA",
+                                  "KAPRO_FIS.INCONSISTENCIA_CONTABILIZACAO",
+                                  "KAPRO_MAT.MATERIAL",
+                                  "KAPRO_MAT.TIPO_MOVIMENTACAO",
+                                  "KAPRO_PCP.BALANCA",
+                                  "KAPRO_PCP.FAMILIA_COMPOSICAO_PRODUTO",
+                                  "KAPRO_PCP.GRUPO_MATERIA_PRIMA",
+                                  "KAPRO_PCP.HISTORICO_HORAS_TABELA_PCP",
+                                  "KAPRO_PCP.ITEM_TABELA_PCP",
+                                  "KAPRO_PCP.LINHA_PRODUCAO",
+                                  "KAPRO_PCP.LINHA_PRODUCAO_PROCESSO",
+                                  "KAPRO_PCP.LOTE_ENTRADA",
+                                  "KAPRO_PCP.LOTE_SEPARACAO",
+                                  "KAPRO_PCP.ORDEM_PRODUCAO",
+                                  "KAPRO_PCP.PARAMETROS",
+                                  "KAPRO_PCP.PARAMETRO_BALANCA",
+                                  "KAPRO_PCP.PARAMETRO_BALANCA_ITEM",
+                                  "KAPRO_PCP.PARAMETRO_LOTE",
+                                  "KAPRO_PCP.PARAMETRO_NUMERO_ETIQUETA",
+                                  "KAPRO_PCP.PRE_ETIQUETA",
+                                  "KAPRO_PCP.PROCESSO",
+                                  "KAPRO_PCP.PRODUCAO_AUTOMATICA",
+                                  "KAPRO_PCP.TABELA_PCP",
+                                  "KAPRO_PCP.USUARIO_LINHA_PRODUCAO",
+                                  "KAPRO_PEC.CARCACA_PESAGEM",
+                                  "KAPRO_PEC.DESTINO_ABATE",
+                                  "KAPRO_PEC.LOTE_ABATE",
+                                  "KAPRO_PEC.ORDEM_COMPRA_GADO",
+                                  "KAPRO_PEC.PARAMETROS",
+                                  "KAPRO_PEC.PESAGEM_DESOSSA",
+                                  "KAPRO_PEC.REGISTRO_ABATE",
+                                  "KAPRO_VEN.EMBALAGEM",
+                                  "KAPRO_VEN.LAYOUT_EXP",
+                                  "KAPRO_VEN.LAYOUT_EXP_CAMPO",
+                                  "KAPRO_VEN.LAYOUT_EXP_REGISTRO",
+                                  "KAPRO_VEN.LINHA",
+                                  "KAPRO_VEN.ORDEM_VENDA",
+                                  "KAPRO_VEN.PRODUTO"};
+    for (const char* table : tables)
+        EXPECT_NO_THROW(db.count(QString::fromLatin1(table))) << table;
+
+    // Each sequence gives a new, larger value per use.
+    for (const char* seq : {"KAPRO_PCP.SQ_PRODUCAO_AUTOMATICA", "KAPRO_PCP.SQ_LOTE_ENTRADA",
+                            "KAPRO_PCP.SQ_NUMERO_CAIXA", "KAPRO_PCP.SQ_LOTE_SEPARACAO"}) {
+        const QString sql = QStringLiteral("SELECT %1.NEXTVAL N FROM DUAL").arg(QString::fromLatin1(seq));
+        const auto first = db.scalar(sql).toInt64();
+        EXPECT_GT(db.scalar(sql).toInt64(), first) << seq;
+    }
+}
+
+TEST_F(SchemaTest, DateColumnsAreReportedAsDateTimes) {
+    db.basicPlant();
+    TQuery q;
+    q.setSql(
+        QStringLiteral("SELECT data_criacao, peso_liquido, id_pre_etiqueta FROM kapro_pcp.pre_etiqueta"));
+    q.open();
+    EXPECT_EQ(q.field(0).dataType(), FieldKind::DateTime);
+    EXPECT_EQ(q.field(1).dataType(), FieldKind::Float);
+    EXPECT_EQ(q.field(2).dataType(), FieldKind::Integer);
+}
+
+TEST_F(SchemaTest, CreatingAgainKeepsRowsAndCompletesAnOlderSchema) {
+    const auto plant = db.basicPlant();
+    const auto conn = db::connectionFor(db.handle());
+    const auto objects = [&] {
+        server::Statement q(conn->db(), "SELECT count(*) FROM sqlite_master");
+        q.step();
+        return q.integer(0);
+    };
+    const auto before = objects();
+    server::createSchema(conn->db());
+    EXPECT_EQ(objects(), before);
+
+    // A file made by an earlier schema: the missing objects are created, the rows stay.
+    server::execScript(conn->db(), QStringLiteral("DROP TABLE \"kapro_pcp.turno\"; PRAGMA user_version = 0"));
+    server::createSchema(conn->db());
+    EXPECT_EQ(objects(), before);
+    EXPECT_NO_THROW(db.count(QStringLiteral("kapro_pcp.turno")));
+    EXPECT_EQ(db.count(QStringLiteral("kapro_pcp.pre_etiqueta"), QStringLiteral("id_pre_etiqueta = :id"),
+                       {{"id", Variant(static_cast<std::int64_t>(plant.preEtiqueta))}}),
+              1);
+}
+
+TEST(SchemaFileTest, ReopenedFileKeepsRowsAndSequences) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plant.db"));
+    TDatabase database(QStringLiteral("Data_Base"));
+    const auto next = [] {
+        TQuery q;
+        q.setSql(QStringLiteral("select kapro_pcp.sq_lote_entrada.nextval id from dual"));
+        q.open();
+        return q.fieldByName(QStringLiteral("ID")).asLargeInt();
+    };
+    DbHandle h = createDatabase(path);
+    database.adoptHandle(h);
+    const auto first = next();
+    TQuery ins;
+    ins.setSql(QStringLiteral("insert into kapro.empresas_permitidas (codigo_empresa) values (7)"));
+    ins.execSql();
+    database.releaseHandle();
+    closeConnection(h);
+
+    h = openConnection(path);
+    database.adoptHandle(h);
+    EXPECT_GT(next(), first);
+    TQuery q;
+    q.setSql(QStringLiteral("select codigo_empresa from kapro.empresas_permitidas"));
+    q.open();
+    EXPECT_EQ(q.recordCount(), 1);
+    database.releaseHandle();
+    closeConnection(h);
+}
+
+// The statements that run for every box find their rows through an index, not a scan.
+TEST_F(SchemaTest, ProductionStatementsUseIndexes) {
+    const auto conn = db::connectionFor(db.handle());
+    const struct {
+        const char* sql;
+        const char* index;
+    } cases[] = {
+        {"SELECT id_lote_entrada FROM \"kapro_pcp.producao_automatica\" WHERE id_pre_etiqueta = 5 "
+         "AND id_lote_entrada IS NOT NULL",
+         "ix_producao_automatica_pre_etiqueta"},
+        {"SELECT * FROM \"kapro_pcp.producao_automatica\" pa WHERE trunc(pa.data_criacao) = 46000",
+         "ix_producao_automatica_dia"},
+        {"SELECT sum(peso) FROM \"kapro_pcp.lote_entrada\" WHERE id_item_tabela_pcp = 1000 AND producao = 1",
+         "ix_lote_entrada_item"},
+        {"SELECT count(*) FROM \"kapro_pcp.pre_etiqueta\" WHERE id_lote_separacao = 3 AND amostra = 'S'",
+         "ix_pre_etiqueta_lote"},
+        {"SELECT max(id_lote_separacao) FROM \"kapro_pcp.lote_separacao\" WHERE data_lote = 46000 "
+         "AND sequencial_produto = 1",
+         "ix_lote_separacao_data"},
+        {"SELECT * FROM \"kapro_pcp.parametro_balanca\" WHERE estacao = 'X' AND codigo_empresa = 1",
+         "autoindex"},
+        {"SELECT * FROM \"kapro_pcp.item_tabela_pcp\" WHERE id_tabela_pcp = 100", "ix_item_tabela_pcp_ordem"},
+    };
+    for (const auto& c : cases) {
+        server::Statement plan(conn->db(), (QByteArray("EXPLAIN QUERY PLAN ") + c.sql).constData());
+        QString detail;
+        while (plan.step())
+            detail += plan.text(3) + QLatin1Char('\n');
+        EXPECT_TRUE(detail.contains(QLatin1String(c.index))) << c.sql << "\n" << detail.toStdString();
+    }
+}
+
+} // namespace
+} // namespace kapro::test

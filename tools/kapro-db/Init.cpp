@@ -1,0 +1,141 @@
+#include "Commands.h"
+
+#include "db/Connection.h"
+#include "db/ConnectionImpl.h"
+#include "server/Server.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+
+namespace kapro::tool {
+
+namespace {
+
+const QString kRole = QStringLiteral("KAPRO_USER");
+const QString kSettingsKey = QStringLiteral("Database/RolePassword");
+
+void report(const QString& text, FILE* stream = stdout) {
+    std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stream);
+}
+
+int fail(const QString& message) {
+    report(QStringLiteral("kapro-db: ") + message, stderr);
+    return 1;
+}
+
+// The role password: KAPRO_ROLE_PASSWORD, else the given settings file, else a new random one
+// (`generated` set). The value is never printed.
+QString rolePassword(const QString& file, bool* generated) {
+    *generated = false;
+    const QString fromEnvironment =
+        QProcessEnvironment::systemEnvironment().value(QStringLiteral("KAPRO_ROLE_PASSWORD"));
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    if (!file.isEmpty()) {
+        if (!QFileInfo(file).isReadable())
+            throw std::runtime_error(QStringLiteral("arquivo de senha ilegível: %1").arg(file).toStdString());
+        const QString fromFile = QSettings(file, QSettings::IniFormat).value(kSettingsKey).toString();
+        if (fromFile.isEmpty())
+            throw std::runtime_error(QStringLiteral("%1 não tem a chave RolePassword na seção [Database]")
+                                         .arg(file)
+                                         .toStdString());
+        return fromFile;
+    }
+    *generated = true;
+    return server::generateRolePassword();
+}
+
+// Writes a generated password beside the database, readable by its owner only, in the form of the
+// station's settings file (kapro.ini), and returns the file's path.
+QString writePasswordFile(const QString& databasePath, const QString& password) {
+    const QString path = databasePath + QStringLiteral(".kapro.ini");
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw std::runtime_error(QStringLiteral("não foi possível gravar %1").arg(path).toStdString());
+    file.write(QStringLiteral("[Database]\nRolePassword=%1\n").arg(password).toUtf8());
+    return path;
+}
+
+void removeDatabaseFiles(const QString& path) {
+    for (const QString& suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        QFile::remove(path + suffix);
+}
+
+// Runs `work` on the raw connection of a handle, holding the connection's statement lock.
+template <class Work> void onConnection(DbHandle handle, Work work) {
+    const std::shared_ptr<db::Connection> conn = db::connectionFor(handle);
+    std::lock_guard lock(conn->mutex());
+    work(conn->db());
+}
+
+} // namespace
+
+int runInit(const InitOptions& options) {
+    const QString target = QFileInfo(options.path).absoluteFilePath();
+    if (QFileInfo::exists(target) && !options.force)
+        return fail(QStringLiteral("%1 já existe (use --force para substituir)").arg(target));
+    const QString building = target + QStringLiteral(".novo");
+    try {
+        bool generated = false;
+        const QString password = rolePassword(options.rolePasswordFile, &generated);
+        removeDatabaseFiles(building);
+        const DbHandle handle = createDatabase(building);
+        try {
+            onConnection(handle, [&](sqlite3* db) {
+                server::setRolePassword(db, kRole, password);
+                if (options.demo)
+                    server::loadDemoPlant(db);
+            });
+        } catch (...) {
+            closeConnection(handle);
+            throw;
+        }
+        closeConnection(handle);
+        // Only a complete database replaces the old one; stale journals of the old file go first.
+        removeDatabaseFiles(target);
+        std::filesystem::rename(building.toStdString(), target.toStdString());
+        report(QStringLiteral("Banco de dados criado: %1").arg(target));
+        if (options.demo)
+            report(QStringLiteral("Planta de demonstração carregada para a estação %1")
+                       .arg(server::stationName()));
+        if (generated)
+            report(QStringLiteral("Senha do role %1 gravada em %2")
+                       .arg(kRole, writePasswordFile(target, password)));
+        return 0;
+    } catch (const std::exception& e) {
+        removeDatabaseFiles(building);
+        return fail(QString::fromUtf8(e.what()));
+    }
+}
+
+int runRolePassword(const QString& path, const QString& rolePasswordFile) {
+    try {
+        bool generated = false;
+        const QString password = rolePassword(rolePasswordFile, &generated);
+        const DbHandle handle = openConnection(path);
+        try {
+            onConnection(handle, [&](sqlite3* db) { server::setRolePassword(db, kRole, password); });
+        } catch (...) {
+            closeConnection(handle);
+            throw;
+        }
+        closeConnection(handle);
+        report(QStringLiteral("Senha do role %1 alterada").arg(kRole));
+        if (generated)
+            report(QStringLiteral("Nova senha gravada em %1")
+                       .arg(writePasswordFile(QFileInfo(path).absoluteFilePath(), password)));
+        return 0;
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace kapro::tool
