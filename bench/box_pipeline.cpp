@@ -66,6 +66,10 @@ public:
     // UI thread: one box; returns its time, keeping the UI thread's queue running meanwhile (the
     // label worker synchronises with it).
     Clock::duration caixa(const QString& leitura) {
+        // The screen's work for the previous box (grid reload, repaint, monitor lines) is done
+        // before the next box arrives, as it is on a line where boxes come seconds apart.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QEventLoop espera;
         Clock::time_point inicio;
         {

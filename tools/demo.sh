@@ -82,10 +82,11 @@ plc_readings() { # $1: how many (pre-labels 31 on)
         i=$((i + 1))
     done
 }
+plc_readings "${BOXES:-10}" > "$PLC_READINGS"
 export KAPRO_SIM_PLC=127.0.0.1:48400
 "$BIN/kapro-sim" plc --port 48400 --server Kapro.Simulador.OPC --tag-read ESTEIRA1.LEITURA \
     --tag-ident ESTEIRA1.IDENTIFICADOR --tag-write ESTEIRA1.CONFIRMACAO \
-    --file <(plc_readings "${BOXES:-10}") > "$DATA/plc.log" 2>&1 &
+    --file "$PLC_READINGS" > "$DATA/plc.log" 2>&1 &
 PIDS+=($!)
 sleep 1
 for pid in "${PIDS[@]}"; do
