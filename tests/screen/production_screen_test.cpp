@@ -136,9 +136,11 @@ TEST_F(ProducaoAutomatizadaTest, RestartTimerReplacesTheThreadAndKeepsRunning) {
 }
 
 TEST_F(ProducaoAutomatizadaTest, ClosingWhileAThreadFinishesWaitsAndDeliversItsCalls) {
+    std::atomic<bool> esperando{false};
     std::atomic<bool> terminou{false};
     // The thread's last step needs the UI thread (as closing a port does) after the close began.
     TelaTeste t([&](TThreadLeitura& thread) {
+        esperando = true;
         esperarParada(thread);
         runOnUiThread([] {});
         terminou = true;
@@ -148,6 +150,7 @@ TEST_F(ProducaoAutomatizadaTest, ClosingWhileAThreadFinishesWaitsAndDeliversItsC
     t.escolherLinha("LINHA A");
     t.tela->btnInicioClick();
     ASSERT_EQ(t.tela->threadsVivas(), 1);
+    QTRY_VERIFY(esperando.load()); // the run is inside its wait for a reading
 
     t.tela->close();
     EXPECT_TRUE(terminou);
