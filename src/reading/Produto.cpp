@@ -203,7 +203,9 @@ void TThreadLeitura::ValidarPecasPeso() {
         vERRO = erroLeitura(QStringLiteral("ERROR_0012"));
         return;
     }
-    Peso_Gravar = Peso_Gravar - p_tara;
+    // Weights are read in grams: the net weight is kept to the gram, so that binary fractions
+    // (20.4 - 0.8 = 19.599999...) never fail a limit the weight meets or reach the lot entry.
+    Peso_Gravar = arredondar3(Peso_Gravar - p_tara);
 
     const TQuery& d = *Q_DetalhesProduto;
     const bool pesoPadrao = numeroCampo(d, QStringLiteral("permite_peso_padrao")) == 1 &&

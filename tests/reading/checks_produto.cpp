@@ -37,6 +37,16 @@ TEST_F(Produto, ErrosDePecasEPeso) {
             << c.pecas << " " << c.quilos;
 }
 
+TEST_F(Produto, PesoLiquidoNoLimiteNaoFalhaPorFracaoBinaria) {
+    const auto b = db.basicPlant();
+    db.exec(QStringLiteral(
+        "UPDATE kapro_pcp.item_tabela_pcp SET tara_embalagem = 0.8, limite_minimo_peso = 19.6, "
+        "limite_maximo_peso = 25"));
+    auto& t = iniciar();
+    EXPECT_EQ(ler(b.preEtiqueta, 20.4), QString()); // 20.4 - 0.8 is 19.599999... in binary
+    EXPECT_EQ(t.Peso_Gravar, 19.6);
+}
+
 TEST_F(Produto, PesoPadraoDentroDaFaixaGravaOPadrao) {
     const auto b = db.basicPlant();
     db.exec(QStringLiteral(
