@@ -27,9 +27,6 @@ endfunction()
 # kapro_module_part(name deps...): static library producao_<name> from src/<name>.
 function(kapro_module_part name)
     kapro_sources(srcs src/${name})
-    if(NOT srcs)
-        set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-    endif()
     add_library(producao_${name} STATIC ${srcs})
     set_target_properties(producao_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON
         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
