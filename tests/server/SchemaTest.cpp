@@ -142,7 +142,10 @@ TEST_F(SchemaTest, ProductionStatementsUseIndexes) {
     } cases[] = {
         {"SELECT id_lote_entrada FROM \"kapro_pcp.producao_automatica\" WHERE id_pre_etiqueta = 5 "
          "AND id_lote_entrada IS NOT NULL",
-         "ix_producao_automatica_pre_etiqueta"},
+         "ix_producao_automatica_pre_criacao"},
+        {"SELECT * FROM \"kapro_pcp.producao_automatica\" pa WHERE pa.id_pre_etiqueta IS NULL "
+         "AND pa.data_criacao >= 46000 AND pa.data_criacao < 46001",
+         "ix_producao_automatica_pre_criacao"},
         {"SELECT * FROM \"kapro_pcp.producao_automatica\" pa WHERE trunc(pa.data_criacao) = 46000",
          "ix_producao_automatica_dia"},
         {"SELECT sum(peso) FROM \"kapro_pcp.lote_entrada\" WHERE id_item_tabela_pcp = 1000 AND producao = 1",

@@ -713,8 +713,10 @@ CREATE TABLE IF NOT EXISTS "kapro_pcp.producao_automatica" (
     data_criacao DATE,
     usuario_criacao TEXT
 );
-CREATE INDEX IF NOT EXISTS "kapro_pcp.ix_producao_automatica_pre_etiqueta"
-    ON "kapro_pcp.producao_automatica" (id_pre_etiqueta);
+-- By pre-label; with the creation date so that the screen's day of rows without a pre-label
+-- (id_pre_etiqueta is null) is a range of this index, not every such row of the table.
+CREATE INDEX IF NOT EXISTS "kapro_pcp.ix_producao_automatica_pre_criacao"
+    ON "kapro_pcp.producao_automatica" (id_pre_etiqueta, data_criacao);
 CREATE INDEX IF NOT EXISTS "kapro_pcp.ix_producao_automatica_criacao"
     ON "kapro_pcp.producao_automatica" (data_criacao);
 CREATE INDEX IF NOT EXISTS "kapro_pcp.ix_producao_automatica_linha"
