@@ -6,6 +6,7 @@
 // The window takes the last weight the parser reported stable in the window, else the last weight
 // read, so a box is never recorded with a weight in motion when a stable one was read. Between polls
 // it pauses briefly (kPausa...Ms), so a waiting station costs next to no CPU.
+#include "data/CatalogoErros.h"
 #include "peripherals/Relogio.h"
 
 #include <QString>
@@ -18,14 +19,12 @@ class TBalanca;
 class TQuery;
 struct TParametrizacaoPeriferico;
 
-inline const QString kErro0001 = QStringLiteral("ERROR_0001: Não leitura de pré-etiqueta na balança");
-inline const QString kErro0002 = QStringLiteral("ERROR_0002: Não leitura de peso na balança");
-inline const QString kErro0004 =
-    QStringLiteral("ERROR_0004: Código não gerado no encaixotamento (Caixa não existe)");
-inline const QString kErro0014 =
-    QStringLiteral("ERROR_0014: Linha de produção não está ativa ou não pertence a linha automática");
-inline const QString kErro0019 =
-    QStringLiteral("ERROR_0019: Layout de etiqueta com diferença no tamanho de caracteres permitidos.");
+// The catalogue's texts of the errors the cycle sets.
+inline const QString kErro0001 = leitura::erroLeitura(QStringLiteral("ERROR_0001"));
+inline const QString kErro0002 = leitura::erroLeitura(QStringLiteral("ERROR_0002"));
+inline const QString kErro0004 = leitura::erroLeitura(QStringLiteral("ERROR_0004"));
+inline const QString kErro0014 = leitura::erroLeitura(QStringLiteral("ERROR_0014"));
+inline const QString kErro0019 = leitura::erroLeitura(QStringLiteral("ERROR_0019"));
 inline const QString kLeituraTamanhoInvalido = QStringLiteral("00000000000000000000000000000g");
 
 // What the cycle needs from its reading thread.

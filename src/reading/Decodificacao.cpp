@@ -3,7 +3,7 @@
 #include "db/TQuery.h"
 #include "peripherals/Rotinas.h"
 #include "reading/CamposConsulta.h"
-#include "reading/ErrosLeitura.h"
+#include "data/CatalogoErros.h"
 #include "reading/RegrasLeitura.h"
 #include "reading/TThreadLeitura.h"
 

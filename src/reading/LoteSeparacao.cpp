@@ -4,7 +4,7 @@
 #include "data/DatabaseRoutines.h"
 #include "db/TQuery.h"
 #include "reading/CamposConsulta.h"
-#include "reading/ErrosLeitura.h"
+#include "data/CatalogoErros.h"
 #include "reading/RegrasLeitura.h"
 #include "reading/TThreadLeitura.h"
 

@@ -1,6 +1,6 @@
 // PLC conveyor mode: the tag library, the connection and items made at construction, the
 // acknowledgement writes, the reads of a reading and the disconnection.
-#include "reading/ErrosLeitura.h"
+#include "data/CatalogoErros.h"
 #include "reading/TThreadLeitura.h"
 #include "reading/TagClient.h"
 #include "screen/U_ProducaoAutomatizada.h"

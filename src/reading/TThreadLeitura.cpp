@@ -9,7 +9,7 @@
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/UiThread.h"
-#include "reading/ErrosLeitura.h"
+#include "data/CatalogoErros.h"
 #include "screen/U_ProducaoAutomatizada.h"
 
 #include <QLineEdit>

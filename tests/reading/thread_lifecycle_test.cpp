@@ -2,7 +2,7 @@
 // and the unexpected-error handler, driven through the production screen.
 #include "db/TQuery.h"
 #include "fixtures/DbFixture.h"
-#include "reading/ErrosLeitura.h"
+#include "data/CatalogoErros.h"
 #include "screen/TelaTeste.h"
 
 #include <QLineEdit>
