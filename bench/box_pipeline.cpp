@@ -19,8 +19,8 @@
 #include "screen/U_ProducaoAutomatizada.h"
 #include "server/Sqlite.h"
 
-#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
@@ -214,13 +214,3 @@ void BM_BoxPipeline(benchmark::State& state) {
 BENCHMARK(BM_BoxPipeline)->Iterations(500)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qunsetenv("ClientName"); // the station is this computer, as in the demo plant
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,7 +10,6 @@
 #include "peripherals/TComPort.h"
 #include "peripherals/UltimosValores.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
@@ -112,12 +111,3 @@ void BM_StationWaitingForABox(benchmark::State& state) {
 BENCHMARK(BM_StationWaitingForABox)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

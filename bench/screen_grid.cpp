@@ -8,7 +8,6 @@
 #include "screen/MainTableModel.h"
 #include "screen/U_ProducaoAutomatizada.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -139,12 +138,3 @@ void BM_RefreshGridBusyDay(benchmark::State& state) {
 BENCHMARK(BM_RefreshGridBusyDay)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
