@@ -30,13 +30,16 @@ class Fontes final : public FontesCiclo {
 public:
     bool terminado() const override { return parar; }
     QString leitor() const override { return leitorSlot.ler(); }
-    QString balancaSerial(std::uint64_t& geracao) const override { return balancaSlot.ler(geracao); }
+    QStringList pacotesBalanca() override { return balancaSlot.retirarPacotes(); }
     QString retirarRede() override { return {}; }
+    void enviarBalanca(const QByteArray&) override {}
     QString leituraGenerica(const QString&) override { return {}; }
     void sincronizar() override {}
+    void monitorar(const QString&) override {}
     void limparBuffers() override {}
 
     std::atomic<bool> parar{false};
+    std::atomic<std::uint64_t> pacotes{0};
     UltimoValor leitorSlot, balancaSlot;
 };
 
@@ -62,7 +65,10 @@ void BM_StationWaitingForABox(benchmark::State& state) {
     TComPort balanca;
     TComDataPacket framerBalanca;
     framerBalanca.setStartString(QStringLiteral("\x02"));
-    framerBalanca.onPacket = [&fontes](const QString& p) { fontes.balancaSlot.gravar(AparaPacote(p)); };
+    framerBalanca.onPacket = [&fontes](const QString& p) {
+        fontes.balancaSlot.gravar(AparaPacote(p));
+        ++fontes.pacotes;
+    };
     framerBalanca.setComPort(&balanca);
     balanca.config().porta = caminho;
     balanca.open();
@@ -89,7 +95,6 @@ void BM_StationWaitingForABox(benchmark::State& state) {
             .capturar();
     });
 
-    std::uint64_t pacotes = 0;
     double cpu = 0, parede = 0;
     for (auto _ : state) {
         const std::clock_t c0 = std::clock();
@@ -98,7 +103,6 @@ void BM_StationWaitingForABox(benchmark::State& state) {
         cpu += double(std::clock() - c0) / CLOCKS_PER_SEC;
         parede += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    fontes.balancaSlot.ler(pacotes);
     fontes.parar = true;
     leitura.join();
     sim.kill();
@@ -106,7 +110,7 @@ void BM_StationWaitingForABox(benchmark::State& state) {
     ::close(mestre);
     ::close(escravo);
     state.counters["cpu_percent"] = 100.0 * cpu / parede;
-    state.counters["frames_per_s"] = double(pacotes) / parede;
+    state.counters["frames_per_s"] = double(fontes.pacotes.load()) / parede;
 }
 BENCHMARK(BM_StationWaitingForABox)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -8,6 +8,7 @@
 #include "platform/DateTime.h"
 #include "platform/Format.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace kapro {
@@ -101,49 +102,66 @@ QString CicloLeitura::pesar() {
     m_estado.pesagemAtiva = true;
     m_fontes.sincronizar();
     const bool rede = m_parametro.balancaComunicacao == u"I";
-    if (rede)
-        m_fontes.retirarRede(); // text that arrived before the box was on the scale
+    m_fontes.pacotesBalanca(); // received before the box was on the scale
+    m_fontes.retirarRede();
+    m_balanca.iniciarPesagem();
+    const QByteArray comando = CaracterDeCodigo(m_parametro.ComandoLeituraPrix).toLatin1();
+    const int pausa = std::max(kPausaJanelaMs, m_parametro.TempoEspera);
     const std::int64_t inicio = m_relogio.decorridoMs();
-    std::optional<std::uint64_t> pacoteVisto;
+    std::optional<std::int64_t> pedido; // when the unanswered command was sent
     QString ultimo;
     QString ultimoEstavel;
     for (;;) {
-        QString frame;
-        if (rede) {
-            m_balanca.UltimaLeituraBalanca = nowDateTime();
-            frame = m_balanca.geraStringLeitura(m_fontes.retirarRede());
-        } else {
-            std::uint64_t pacote = 0;
-            const QString texto = AparaPacote(m_fontes.balancaSerial(pacote));
-            if (!texto.isEmpty() && pacoteVisto != pacote) { // each packet is parsed once
-                pacoteVisto = pacote;
-                frame = texto;
-            }
+        if (!comando.isEmpty() && (!pedido || m_relogio.decorridoMs() - *pedido >= kEsperaRespostaMs)) {
+            m_fontes.enviarBalanca(comando);
+            pedido = m_relogio.decorridoMs();
         }
-        if (!frame.isEmpty()) {
-            const QString peso = m_fontes.leituraGenerica(frame);
-            if (!peso.isEmpty()) {
-                ultimo = peso;
-                if (m_balanca.PesoEstavel())
-                    ultimoEstavel = peso;
-            }
+        const QStringList quadros = quadrosRecebidos(rede);
+        if (!quadros.isEmpty())
+            pedido.reset(); // answered
+        for (const QString& quadro : quadros) {
+            const QString peso = m_fontes.leituraGenerica(quadro);
+            if (peso.isEmpty())
+                continue;
+            ultimo = peso;
+            if (m_balanca.PesoEstavel())
+                ultimoEstavel = peso;
         }
         if (m_relogio.decorridoMs() - inicio >= m_estado.vLimite)
             break;
-        m_relogio.pausar(kPausaJanelaMs);
+        m_relogio.pausar(pausa);
+    }
+    if (ultimoEstavel.isEmpty() && !ultimo.isEmpty() && m_balanca.IndicaEstabilidade()) {
+        m_fontes.monitorar(QStringLiteral("Somente pesos em movimento lidos na balança. Último peso: ") +
+                           ultimo);
+        return {};
     }
     return ultimoEstavel.isEmpty() ? ultimo : ultimoEstavel;
 }
 
-QString LeituraGenerica(TBalanca& balanca, const QString& vString, bool pesagemAtiva, int tempoEspera,
-                        double& pesoGravar, Relogio& relogio) {
+QStringList CicloLeitura::quadrosRecebidos(bool rede) {
+    QStringList quadros;
+    if (rede) {
+        m_balanca.UltimaLeituraBalanca = nowDateTime();
+        for (QString q = m_balanca.geraStringLeitura(m_fontes.retirarRede()); !q.isEmpty();
+             q = m_balanca.geraStringLeitura(QString()))
+            quadros << q;
+    } else {
+        for (const QString& pacote : m_fontes.pacotesBalanca())
+            if (const QString q = AparaPacote(pacote); !q.isEmpty())
+                quadros << q;
+    }
+    return quadros;
+}
+
+QString LeituraGenerica(TBalanca& balanca, const QString& vString, bool pesagemAtiva, double& pesoGravar) {
     if (!pesagemAtiva)
         return {};
     pesoGravar = 0;
     try {
-        if (tempoEspera > 0)
-            relogio.pausar(tempoEspera);
         balanca.processarString(Variant(vString));
+        if (!balanca.StringProcessada)
+            return {};
         pesoGravar = balanca.Peso();
         return formatNumber(pesoGravar);
     } catch (const std::exception& e) {

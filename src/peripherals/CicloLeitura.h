@@ -3,13 +3,23 @@
 // line, weigh the box during the line's weighing window, and build the reading string
 // (25 pre-label characters + weight in grams + "g"). Runs on the reading thread.
 //
-// The window takes the last weight the parser reported stable in the window, else the last weight
-// read, so a box is never recorded with a weight in motion when a stable one was read. Between polls
-// it pauses briefly (kPausa...Ms), so a waiting station costs next to no CPU.
+// The weighing window belongs to the box on the scale:
+// - everything received before it opens is dropped (packets, network text, the parser's state);
+// - every frame received in it is parsed, so a fast scale is read whole and no backlog builds;
+// - only frames whose own weight field was read count (see TBalanca);
+// - the weight taken is the last stable one; when the scale can tell motion and only weights in
+//   motion came, there is no weight (ERROR_0002): a weight in motion never goes on a label. A scale
+//   that cannot tell stability gives the last weight read.
+// A polled scale (a read command on the scale item) is asked for a weight when the window opens and
+// again after each answer, or when an answer is kEsperaRespostaMs late.
+// Between polls the window pauses kPausaJanelaMs, or the scale item's wait when longer, so a
+// waiting station costs next to no CPU.
 #include "data/CatalogoErros.h"
 #include "peripherals/Relogio.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <cstdint>
 
@@ -32,12 +42,14 @@ class FontesCiclo {
 public:
     virtual ~FontesCiclo() = default;
     virtual bool terminado() const = 0;
-    virtual QString leitor() const = 0;                              // the reader slot
-    virtual QString balancaSerial(std::uint64_t& geracao) const = 0; // the scale slot and its generation
-    virtual QString retirarRede() = 0;                               // network text not yet consumed
-    virtual QString leituraGenerica(const QString& frame) = 0;       // parse one frame: weight text or empty
-    virtual void sincronizar() = 0;                                  // "Lendo Peso..." (queued)
-    virtual void limparBuffers() = 0;                                // reader and scale serial ports
+    virtual QString leitor() const = 0;       // the reader slot
+    virtual QStringList pacotesBalanca() = 0; // serial scale packets not yet taken, oldest first
+    virtual QString retirarRede() = 0;        // network text not yet consumed
+    virtual void enviarBalanca(const QByteArray& comando) = 0; // to the scale in use; returns at once
+    virtual QString leituraGenerica(const QString& frame) = 0; // parse one frame: weight text or empty
+    virtual void sincronizar() = 0;                            // "Lendo Peso..." (queued)
+    virtual void monitorar(const QString& texto) = 0;          // a monitor line (queued)
+    virtual void limparBuffers() = 0;                          // reader and scale serial ports
 };
 
 // The thread fields the cycle sets.
@@ -53,6 +65,7 @@ class CicloLeitura {
 public:
     static constexpr int kPausaEsperaLeituraMs = 20;
     static constexpr int kPausaJanelaMs = 5;
+    static constexpr int kEsperaRespostaMs = 200; // a polled scale that did not answer is asked again
 
     CicloLeitura(FontesCiclo& fontes, EstadoCiclo estado, TQuery& Q_Aux, TQuery& Q_LinhaProducao,
                  TBalanca& balanca, const TParametrizacaoPeriferico& parametro,
@@ -65,6 +78,7 @@ public:
 private:
     bool verificarPreEtiqueta(const QString& leitura);
     QString pesar();
+    QStringList quadrosRecebidos(bool rede);
 
     FontesCiclo& m_fontes;
     EstadoCiclo m_estado;
@@ -75,9 +89,8 @@ private:
     Relogio& m_relogio;
 };
 
-// One frame of the weighing window: empty when no weighing is active; else waits tempoEspera ms,
-// parses the frame and returns the weight (also in pesoGravar) as text, stable or not.
-QString LeituraGenerica(TBalanca& balanca, const QString& vString, bool pesagemAtiva, int tempoEspera,
-                        double& pesoGravar, Relogio& relogio = relogioSistema());
+// One frame of the weighing window: empty when no weighing is active or the frame is no reading;
+// else the weight (also in pesoGravar) as text, stable or not.
+QString LeituraGenerica(TBalanca& balanca, const QString& vString, bool pesagemAtiva, double& pesoGravar);
 
 } // namespace kapro

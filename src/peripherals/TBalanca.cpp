@@ -43,18 +43,48 @@ bool converterCampo(QString campo, double& valor) {
     return TextoParaRealEstrito(campo, valor);
 }
 
+// Bracketed frame: one "[" and one "]", at most one ".", and "U" only first after the "[".
+bool formaProtocolo2Valida(QString copia) {
+    removerPrimeiro(copia, TBalanca::kAbreProtocolo2);
+    removerPrimeiro(copia, TBalanca::kFechaProtocolo2);
+    if (copia.contains(TBalanca::kAbreProtocolo2) || copia.contains(TBalanca::kFechaProtocolo2) ||
+        copia.indexOf(u'U') > 0)
+        return false;
+    removerPrimeiro(copia, u'.');
+    removerPrimeiro(copia, u'U');
+    return !copia.contains(u'.') && !copia.contains(u'U');
+}
+
 } // namespace
 
 void TBalanca::restaurar() {
-    m_peso = m_pesoAnterior;
+    m_peso = m_pesoAnterior.value_or(0);
     m_pesoEstavel = m_pesoEstavelAnterior;
 }
 
-void TBalanca::contarRepeticao() {
-    if (m_peso == m_pesoAnterior)
+void TBalanca::contarRepeticao(double peso) {
+    if (m_pesoAnterior == peso)
         ++QuantidadeVezesPesoVerificado;
     else
         QuantidadeVezesPesoVerificado = 0;
+}
+
+bool TBalanca::IndicaEstabilidade() const {
+    const bool repeticao = UtilizaEstabilizacaoBalanca == 0 && QuantidadeVerificacoesPeso > 0;
+    if (protocolo2()) // the "U" of a frame in motion, unless the repeat rule is set and has no count
+        return UtilizaEstabilizacaoBalanca != 0 || repeticao;
+    return UtilizaEstabilizacaoBalanca == 1 || repeticao || UtilizaProtocoloPrt1 || FormaEnvioPeso == 1;
+}
+
+void TBalanca::iniciarPesagem() {
+    m_pesoAnterior.reset();
+    m_pesoAnteriorChecagem.reset();
+    m_peso = 0;
+    m_pesoEstavel = m_pesoEstavelAnterior = false;
+    QuantidadeVezesPesoVerificado = 0;
+    QuantidadeChecagemPeso = 0;
+    StringProcessada = false;
+    m_stringSerial.clear();
 }
 
 QString TBalanca::LerCaracterEstabilizacao(const QString& frame) const {
@@ -65,10 +95,10 @@ double TBalanca::FatorDecimal() const {
     return std::pow(10.0, CasasDecimaisPeso);
 }
 
-double TBalanca::ExtrairPeso(const QString& frame) const {
+std::optional<double> TBalanca::ExtrairPeso(const QString& frame) const {
     double valor = 0;
     if (!converterCampo(copiar(semQuebras(frame), PosicaoInicioPeso, TamanhoPeso), valor))
-        return m_pesoAnterior;
+        return std::nullopt;
     return valor / FatorDecimal();
 }
 
@@ -83,27 +113,52 @@ double TBalanca::ExtrairSequenciaPesagem(const QString& frame) {
     return valor;
 }
 
-double TBalanca::ExtrairPesoProtocolo2(const QString& frame) {
+std::optional<double> TBalanca::ExtrairPesoProtocolo2(const QString& frame, bool& estavel) const {
     QString f = semQuebras(frame);
-    removerPrimeiro(f, u'[');
-    removerPrimeiro(f, u']');
+    removerPrimeiro(f, kAbreProtocolo2);
+    removerPrimeiro(f, kFechaProtocolo2);
     f.replace(u'.', u',');
     const QChar primeiro = f.isEmpty() ? QChar() : f.front();
-    m_pesoEstavel = primeiro == u'-' || (primeiro >= u'0' && primeiro <= u'9');
+    estavel = primeiro == u'-' || (primeiro >= u'0' && primeiro <= u'9');
     if (primeiro == u'U')
         f.remove(0, 1);
     double valor = 0;
     if (!TextoParaRealEstrito(f, valor))
-        return m_pesoAnterior;
-    if (valor == m_pesoAnterior)
-        ++QuantidadeVezesPesoVerificado;
+        return std::nullopt;
+    return valor;
+}
+
+void TBalanca::processarProtocolo2(const QString& frame) {
+    bool estavel = false;
+    const std::optional<double> lido =
+        formaProtocolo2Valida(frame) ? ExtrairPesoProtocolo2(frame, estavel) : std::nullopt;
+    if (!lido) {
+        restaurar();
+        return;
+    }
+    // Consecutive equal frames: three in a row confirm the weight; they are also the repeat count.
+    if (m_pesoAnteriorChecagem == *lido)
+        ++QuantidadeChecagemPeso;
     else
-        QuantidadeVezesPesoVerificado = 0;
+        QuantidadeChecagemPeso = 0;
+    m_pesoAnteriorChecagem = *lido;
+    QuantidadeVezesPesoVerificado = QuantidadeChecagemPeso;
     if (UtilizaEstabilizacaoBalanca == 0 &&
         (QuantidadeVezesPesoVerificado < QuantidadeVerificacoesPeso || QuantidadeVerificacoesPeso == 0))
-        m_pesoEstavel = false;
-    m_pesoAnterior = m_peso;
-    return valor;
+        estavel = false;
+    if (QuantidadeChecagemPeso < 2) { // not confirmed yet
+        restaurar();
+        return;
+    }
+    aceitar(*lido, estavel);
+}
+
+void TBalanca::aceitar(double peso, bool estavel) {
+    m_peso = peso;
+    m_pesoEstavel = estavel;
+    m_pesoAnterior = peso;
+    m_pesoEstavelAnterior = estavel;
+    StringProcessada = true;
 }
 
 void TBalanca::processarString(const Variant& stringBalanca) {
@@ -115,6 +170,10 @@ void TBalanca::processarString(const Variant& stringBalanca) {
         restaurar();
         return;
     }
+    if (protocolo2()) { // bracketed frames have any width
+        processarProtocolo2(frame);
+        return;
+    }
     if (TamanhoBuffer > 0 && frame.size() != TamanhoBuffer) {
         restaurar();
         return;
@@ -122,88 +181,71 @@ void TBalanca::processarString(const Variant& stringBalanca) {
     if (FormaEnvioPeso == 1) {
         const double sequencia = ExtrairSequenciaPesagem(frame);
         if (sequencia != vSeqPesagemAnterior) {
+            // A new weighing begins; this frame marks it and carries no weight of its own.
             m_pesoAnterior = m_peso;
             m_pesoEstavel = true;
             m_peso = 0;
             QuantidadeVezesPesoVerificado = 0;
-            StringProcessada = true;
             vSeqPesagemAnterior = sequencia;
             return;
         }
     }
-    const bool protocolo2 = ProtocoloCapturaPeso == 2;
-    if (protocolo2) {
-        QString copia = frame;
-        removerPrimeiro(copia, u'[');
-        removerPrimeiro(copia, u']');
-        const int u = copia.indexOf(u'U');
-        if (copia.contains(u'[') || copia.contains(u']') || u > 0) {
-            restaurar();
-            return;
-        }
-        removerPrimeiro(copia, u'.');
-        removerPrimeiro(copia, u'U');
-        if (copia.contains(u'.') || copia.contains(u'U')) {
-            restaurar();
-            return;
-        }
-        StringProcessada = true;
-    }
-    try {
-        if (protocolo2) {
-            m_peso = ExtrairPesoProtocolo2(frame);
-            if (m_peso == m_pesoAnteriorChecagem)
-                ++QuantidadeChecagemPeso;
-            else
-                QuantidadeChecagemPeso = 0;
-            m_pesoAnteriorChecagem = m_peso;
-            StringProcessada = QuantidadeChecagemPeso >= 2; // three equal readings in a row
-            if (!StringProcessada) {
-                m_peso = m_pesoAnterior;
-                m_pesoEstavelAnterior = m_pesoEstavel;
-            }
-            return;
-        }
-        m_peso = ExtrairPeso(frame);
-        contarRepeticao();
-        bool estavel;
-        if (FormaEnvioPeso == 1)
-            estavel = true;
-        else if (UtilizaEstabilizacaoBalanca == 1 && LerCaracterEstabilizacao(frame) == CaracterPesoEstavel)
-            estavel = true;
-        else if (UtilizaEstabilizacaoBalanca != 0)
-            estavel = false;
-        else
-            estavel = QuantidadeVezesPesoVerificado >= QuantidadeVerificacoesPeso;
-        if (QuantidadeVerificacoesPeso == 0 && UtilizaEstabilizacaoBalanca == 0)
-            estavel = false;
-        if (UtilizaProtocoloPrt1)
-            estavel = true;
-        m_pesoEstavel = estavel;
-        m_pesoAnterior = m_peso;
-        m_pesoEstavelAnterior = m_pesoEstavel;
-        StringProcessada = true;
-    } catch (...) {
+    const std::optional<double> peso = ExtrairPeso(frame);
+    if (!peso) {
         restaurar();
+        return;
+    }
+    contarRepeticao(*peso);
+    bool estavel;
+    if (FormaEnvioPeso == 1)
+        estavel = true;
+    else if (UtilizaEstabilizacaoBalanca == 1 && LerCaracterEstabilizacao(frame) == CaracterPesoEstavel)
+        estavel = true;
+    else if (UtilizaEstabilizacaoBalanca != 0)
+        estavel = false;
+    else
+        estavel = QuantidadeVezesPesoVerificado >= QuantidadeVerificacoesPeso;
+    if (QuantidadeVerificacoesPeso == 0 && UtilizaEstabilizacaoBalanca == 0)
+        estavel = false;
+    if (UtilizaProtocoloPrt1)
+        estavel = true;
+    aceitar(*peso, estavel);
+}
+
+QString TBalanca::proximoQuadroFixo() {
+    const int tamanho = TamanhoBuffer != 0 ? TamanhoBuffer : 25;
+    if (m_stringSerial.size() < tamanho)
+        return {};
+    const qsizetype inicio = m_stringSerial.indexOf(QChar(CaracterInicioString));
+    if (inicio < 0)
+        return {};
+    if (m_stringSerial.size() - (inicio + 1) < tamanho) {
+        m_stringSerial.remove(0, inicio); // wait for the rest of this frame
+        return {};
+    }
+    const QString frame = m_stringSerial.mid(inicio + 1, tamanho);
+    m_stringSerial.remove(0, inicio + 1 + tamanho);
+    return frame;
+}
+
+QString TBalanca::proximoQuadroProtocolo2() {
+    for (;;) {
+        const qsizetype fecha = m_stringSerial.indexOf(kFechaProtocolo2);
+        if (fecha < 0)
+            return {};
+        // The last "[" before the "]": a frame cut short by a reconnection is skipped whole.
+        const qsizetype abre = m_stringSerial.lastIndexOf(kAbreProtocolo2, fecha);
+        const QString frame = abre < 0 ? QString() : m_stringSerial.mid(abre, fecha - abre + 1);
+        m_stringSerial.remove(0, fecha + 1);
+        if (!frame.isEmpty())
+            return frame;
     }
 }
 
 QString TBalanca::geraStringLeitura(const QString& str) {
     try {
-        const int tamanho = TamanhoBuffer != 0 ? TamanhoBuffer : 25;
         m_stringSerial += str;
-        QString frame;
-        if (m_stringSerial.size() >= tamanho) {
-            const int inicio = m_stringSerial.indexOf(QChar(CaracterInicioString));
-            if (inicio >= 0) {
-                if (m_stringSerial.size() - (inicio + 1) < tamanho) {
-                    m_stringSerial.remove(0, inicio); // wait for the rest of this frame
-                } else {
-                    frame = m_stringSerial.mid(inicio + 1, tamanho);
-                    m_stringSerial.remove(0, inicio + 1 + tamanho);
-                }
-            }
-        }
+        const QString frame = protocolo2() ? proximoQuadroProtocolo2() : proximoQuadroFixo();
         if (m_stringSerial.size() > kMaxAcumulador)
             m_stringSerial = m_stringSerial.right(kMaxAcumulador);
         return frame;

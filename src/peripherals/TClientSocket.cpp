@@ -3,6 +3,7 @@
 #include "peripherals/Avisos.h"
 #include "platform/UiThread.h"
 
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -58,6 +59,18 @@ void TClientSocket::conectar() {
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->abort();
     m_socket->connectToHost(host, static_cast<quint16>(port));
+}
+
+void TClientSocket::escrever(const QByteArray& dados) {
+    if (!isUiThread()) {
+        queueOnUiThread([cliente = QPointer<TClientSocket>(this), dados] {
+            if (cliente)
+                cliente->escrever(dados);
+        });
+        return;
+    }
+    if (m_active)
+        m_socket->write(dados);
 }
 
 void TClientSocket::close() {

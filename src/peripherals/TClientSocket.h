@@ -1,6 +1,7 @@
 #pragma once
 // TCP client component of a network scale, on QTcpSocket. A UI-thread object: its events arrive
-// there. connected()-style queries and close() are safe from any thread (they cross and wait).
+// there. connected()-style queries and close() are safe from any thread (they cross and wait);
+// escrever crosses without waiting.
 //
 // A peer that drops an active connection is reported to the operator once (onDesconexao) and the
 // client reconnects every kIntervaloReconexaoMs until it succeeds or is closed.
@@ -40,6 +41,7 @@ public:
     void open();
     void close(); // disconnects and stops any reconnection; no effect when closed
     bool active() const { return m_active.load(); }
+    void escrever(const QByteArray& dados); // any thread; returns at once; nothing when not connected
 
     std::function<void(const QByteArray& data)> onRead; // all bytes waiting on the socket
     std::function<void()> onConnect;

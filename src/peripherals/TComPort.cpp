@@ -3,6 +3,7 @@
 #include "peripherals/Avisos.h"
 #include "platform/UiThread.h"
 
+#include <QPointer>
 #include <QSettings>
 #include <QTimer>
 
@@ -90,6 +91,18 @@ void TComPort::clearBuffers() {
     }
     if (m_packet)
         m_packet->m_framer.reset();
+}
+
+void TComPort::escrever(const QByteArray& dados) {
+    if (!isUiThread()) {
+        queueOnUiThread([porta = QPointer<TComPort>(this), dados] {
+            if (porta)
+                porta->escrever(dados);
+        });
+        return;
+    }
+    if (m_port->isOpen())
+        m_port->write(dados);
 }
 
 QByteArray TComPort::read(int maxChars, int waitMs) {

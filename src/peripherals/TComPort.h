@@ -2,7 +2,7 @@
 // Serial port component on QSerialPort, and the packet framer component attached to it.
 // Both are UI-thread objects: QSerialPort delivers its events there. The few calls the reading
 // thread makes (connected, clearBuffers, close) are safe from any thread: they cross to the UI
-// thread and wait.
+// thread and wait; escrever crosses without waiting.
 //
 // A device that disappears while open (a USB adapter unplugged) closes the port, tells the
 // operator once (onDesconexao) and retries the same settings every kIntervaloReconexaoMs until it
@@ -59,6 +59,7 @@ public:
     void close(); // no effect when closed; also stops a pending reconnection
     bool connected() const { return m_connected.load(); }
     void clearBuffers();                       // drops pending input and output
+    void escrever(const QByteArray& dados);    // any thread; returns at once; nothing when closed
     QByteArray read(int maxChars, int waitMs); // waits up to waitMs for data, then reads what is there
 
     // Basic settings (port, baud, data bits, stop bits, parity, flow) in an INI file.

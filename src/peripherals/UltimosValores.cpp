@@ -7,7 +7,9 @@ namespace kapro {
 void UltimoValor::gravar(const QString& texto) {
     std::lock_guard guard(m_lock);
     m_texto = texto;
-    ++m_geracao;
+    m_pacotes << texto;
+    if (m_pacotes.size() > kMaxPacotes)
+        m_pacotes.removeFirst();
 }
 
 void UltimoValor::acrescentar(const QString& texto) {
@@ -15,13 +17,12 @@ void UltimoValor::acrescentar(const QString& texto) {
     m_texto += texto;
     if (m_texto.size() > kMaxAcumulado)
         m_texto = m_texto.right(kMaxAcumulado);
-    ++m_geracao;
 }
 
 void UltimoValor::limpar() {
     std::lock_guard guard(m_lock);
     m_texto.clear();
-    ++m_geracao;
+    m_pacotes.clear();
 }
 
 QString UltimoValor::ler() const {
@@ -34,10 +35,9 @@ QString UltimoValor::retirar() {
     return std::exchange(m_texto, QString());
 }
 
-QString UltimoValor::ler(std::uint64_t& geracao) const {
+QStringList UltimoValor::retirarPacotes() {
     std::lock_guard guard(m_lock);
-    geracao = m_geracao;
-    return m_texto;
+    return std::exchange(m_pacotes, QStringList());
 }
 
 } // namespace kapro

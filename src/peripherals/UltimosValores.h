@@ -1,9 +1,9 @@
 #pragma once
 // Latest-value slot: the text of the most recent peripheral packet, written by the UI thread's
 // receive handlers and read by the reading thread. Every access is atomic with respect to the
-// others (one mutex per slot guards the text and its generation).
+// others (one mutex per slot guards the text and the queued packets).
 #include <QString>
-#include <cstdint>
+#include <QStringList>
 #include <mutex>
 
 namespace kapro {
@@ -11,8 +11,9 @@ namespace kapro {
 class UltimoValor {
 public:
     static constexpr int kMaxAcumulado = 1024;
+    static constexpr int kMaxPacotes = 64;
 
-    // Overwrites the slot (serial packets).
+    // Overwrites the slot and queues the packet, keeping the newest kMaxPacotes (serial packets).
     void gravar(const QString& texto);
     // Appends to the slot, keeping only the last kMaxAcumulado characters (network stream chunks,
     // so no chunk is lost between two reads of the reading thread and an idle station stays small).
@@ -22,14 +23,13 @@ public:
     QString ler() const;
     // Takes the whole text and empties the slot (network stream: each chunk is consumed once).
     QString retirar();
-    // Reads the text and its generation (incremented on every write), so a reader can tell a new
-    // packet from one it already handled.
-    QString ler(std::uint64_t& geracao) const;
+    // Takes the packets written since the last call, oldest first, so each is handled exactly once.
+    QStringList retirarPacotes();
 
 private:
-    mutable std::mutex m_lock; // guards m_texto and m_geracao
+    mutable std::mutex m_lock; // guards m_texto and m_pacotes
     QString m_texto;
-    std::uint64_t m_geracao = 0;
+    QStringList m_pacotes;
 };
 
 } // namespace kapro

@@ -1,7 +1,9 @@
 // CapturarLeitura: the input of one reading, on the reading thread. Scale station mode waits for a
 // pre-label scan and weighs the box (CicloLeitura); PLC conveyor mode reads the PLC's tags.
 #include "peripherals/CicloLeitura.h"
+#include "peripherals/TClientSocket.h"
 #include "peripherals/TComPort.h"
+#include "peripherals/TParametrizacaoPeriferico.h"
 #include "reading/TThreadLeitura.h"
 #include "screen/U_ProducaoAutomatizada.h"
 
@@ -16,12 +18,17 @@ public:
 
     bool terminado() const override { return m_t.terminated(); }
     QString leitor() const override { return m_t.tela().vRetornoComPortLeitor.ler(); }
-    QString balancaSerial(std::uint64_t& pacote) const override {
-        return m_t.tela().vRetornoComPortBalanca.ler(pacote);
-    }
+    QStringList pacotesBalanca() override { return m_t.tela().vRetornoComPortBalanca.retirarPacotes(); }
     QString retirarRede() override { return m_t.tela().vRetornossClientBalanca.retirar(); }
+    void enviarBalanca(const QByteArray& comando) override {
+        if (m_t.parametroPeriferico->balancaComunicacao == u"I")
+            m_t.ssClientBalanca->escrever(comando);
+        else if (m_t.ComPortBalancaAtiva)
+            m_t.ComPortBalancaAtiva->escrever(comando);
+    }
     QString leituraGenerica(const QString& frame) override { return m_t.LeituraGenerica(frame); }
     void sincronizar() override { m_t.EnfileirarSincronizar(); }
+    void monitorar(const QString& texto) override { m_t.Monitoragem(texto); }
     void limparBuffers() override {
         for (TComPort* porta : {m_t.ComPortLeitor.get(), m_t.ComPortBalancaAtiva})
             if (porta && porta->connected())

@@ -122,8 +122,12 @@ void TThreadLeitura::SetarConfiguracaoBalanca() {
                 QStringLiteral("A balança de índice %1 não é uma porta serial.").arg(indice).toStdString());
         ComPortBalancaAtiva = porta;
         DataPacketBalanca->setComPort(porta);
-        DataPacketBalanca->setStartString(CaracterDeCodigo(p.CaracterInicio));
-        DataPacketBalanca->setStopString(CaracterDeCodigo(p.CaracterFim));
+        // Bracketed frames have any width: the brackets frame them, whatever the item's codes.
+        const bool protocolo2 = p.protocoloCapturaPeso == 2;
+        DataPacketBalanca->setStartString(protocolo2 ? QString(TBalanca::kAbreProtocolo2)
+                                                     : CaracterDeCodigo(p.CaracterInicio));
+        DataPacketBalanca->setStopString(protocolo2 ? QString(TBalanca::kFechaProtocolo2)
+                                                    : CaracterDeCodigo(p.CaracterFim));
         if (porta->connected())
             porta->close();
         ConfigurarPortaBalanca(porta, p);
@@ -150,11 +154,14 @@ void TThreadLeitura::SetarConfiguracaoBalancaGenerica() {
     b.UtilizaProtocoloPrt1 = p.protocoloBalancaPrix == 1;
     b.TamanhoBuffer = static_cast<std::int16_t>(p.TamanhoBuffer);
     b.CaracterInicioString = p.CaracterInicio;
+    b.ProtocoloCapturaPeso = p.protocoloCapturaPeso;
+    b.FormaEnvioPeso = static_cast<std::int16_t>(p.FormaEnvioPeso);
+    b.PosicaoInicioIndicadorPesagem = static_cast<std::int16_t>(p.PosicaoInicioIndicadorPesagem);
+    b.TamanhoIndicadorPesagem = static_cast<std::int16_t>(p.TamanhoIndicadorPesagem);
 }
 
 QString TThreadLeitura::LeituraGenerica(const QString& vString) {
-    return kapro::LeituraGenerica(*objBalanca, vString, pesagemAtiva, parametroPeriferico->TempoEspera,
-                                  Peso_Gravar);
+    return kapro::LeituraGenerica(*objBalanca, vString, pesagemAtiva, Peso_Gravar);
 }
 
 } // namespace kapro

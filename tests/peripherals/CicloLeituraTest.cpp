@@ -25,28 +25,31 @@ constexpr auto kLinhaInativa = "000000001"
 
 class Fontes final : public FontesCiclo {
 public:
-    Fontes(TBalanca& balanca, std::atomic<bool>& pesagemAtiva, test::RelogioFalso& relogio)
-        : m_balanca(balanca), m_pesagemAtiva(pesagemAtiva), m_relogio(relogio) {}
+    Fontes(TBalanca& balanca, std::atomic<bool>& pesagemAtiva)
+        : m_balanca(balanca), m_pesagemAtiva(pesagemAtiva) {}
     bool terminado() const override { return parar; }
     QString leitor() const override { return leitorSlot.ler(); }
-    QString balancaSerial(std::uint64_t& geracao) const override { return balancaSlot.ler(geracao); }
+    QStringList pacotesBalanca() override { return balancaSlot.retirarPacotes(); }
     QString retirarRede() override { return redeSlot.retirar(); }
+    void enviarBalanca(const QByteArray& comando) override { comandos << comando; }
     QString leituraGenerica(const QString& frame) override {
         ++frames;
-        return LeituraGenerica(m_balanca, frame, m_pesagemAtiva, 0, peso, m_relogio);
+        return LeituraGenerica(m_balanca, frame, m_pesagemAtiva, peso);
     }
     void sincronizar() override { ++sincronizacoes; }
+    void monitorar(const QString& texto) override { monitor << texto; }
     void limparBuffers() override { ++limpezas; }
 
     bool parar = false;
     UltimoValor leitorSlot, balancaSlot, redeSlot;
+    QList<QByteArray> comandos;
+    QStringList monitor;
     int frames = 0, sincronizacoes = 0, limpezas = 0;
     double peso = 0;
 
 private:
     TBalanca& m_balanca;
     std::atomic<bool>& m_pesagemAtiva;
-    test::RelogioFalso& m_relogio;
 };
 
 class Ciclo : public ::testing::Test {
@@ -84,17 +87,28 @@ protected:
         return ciclo.capturar();
     }
 
-    // The scale sends one frame per pause of the window: frames[i] while i < size, then nothing.
+    // The scale sends one frame per pause of the window: frames[i] while i < size, then nothing. A
+    // polled scale (a read command on the item) sends one only when asked.
     void transmitir(QStringList frames) {
         relogio.aoPausar = [this, frames](std::int64_t) mutable {
             if (!pesagemAtiva || frames.isEmpty())
                 return;
-            const QString f = frames.takeFirst();
-            if (parametro.balancaComunicacao == u"I")
-                fontes.redeSlot.acrescentar(f); // raw stream: the frames carry their own start
-            else
-                fontes.balancaSlot.gravar(f);
+            if (parametro.ComandoLeituraPrix != 0 && fontes.comandos.size() <= respondidos)
+                return;
+            ++respondidos;
+            enviar(frames.takeFirst());
         };
+    }
+
+    // One frame on the wire: a network scale's raw stream carries the start character of a generic
+    // frame; a serial packet reaches the slot without it.
+    void enviar(const QString& f) {
+        if (parametro.balancaComunicacao != u"I")
+            fontes.balancaSlot.gravar(f);
+        else if (balanca.protocolo2())
+            fontes.redeSlot.acrescentar(f);
+        else
+            fontes.redeSlot.acrescentar(u'\x02' + f);
     }
 
     test::BaseTeste base;
@@ -102,10 +116,11 @@ protected:
     TBalanca balanca;
     TParametrizacaoPeriferico parametro;
     std::atomic<bool> pesagemAtiva{false};
-    Fontes fontes{balanca, pesagemAtiva, relogio};
+    Fontes fontes{balanca, pesagemAtiva};
     TQuery aux, linha;
     QString vERRO;
     int vLinhaProducao = 0, vLimite = 0, vImprimiEtiquetaErro = 0;
+    qsizetype respondidos = 0; // commands a polled scale answered
 };
 
 TEST_F(Ciclo, StopWhileWaitingForAScanGivesNothing) {
@@ -161,18 +176,6 @@ TEST_F(Ciclo, WindowLastsTheLinesTimeoutAndTakesTheWeightInGrams) {
     EXPECT_FALSE(pesagemAtiva);
 }
 
-TEST_F(Ciclo, LastStableWeightWinsOverALaterMovingOne) {
-    fontes.leitorSlot.gravar(QLatin1String(kPreEtiqueta));
-    transmitir({QStringLiteral("M 0009000"), QStringLiteral("E 0010000"), QStringLiteral("M 0010500")});
-    EXPECT_EQ(capturar(), QLatin1String(kPreEtiqueta) + QStringLiteral("10000g"));
-}
-
-TEST_F(Ciclo, WithoutAStableWeightTheLastOneIsTaken) {
-    fontes.leitorSlot.gravar(QLatin1String(kPreEtiqueta));
-    transmitir({QStringLiteral("M 0009000"), QStringLiteral("M 0010500")});
-    EXPECT_EQ(capturar(), QLatin1String(kPreEtiqueta) + QStringLiteral("10500g"));
-}
-
 TEST_F(Ciclo, SilentScaleAfterOnePacketStillGivesItsWeightParsedOnce) {
     fontes.leitorSlot.gravar(QLatin1String(kPreEtiqueta));
     transmitir({QStringLiteral("E 0001250")});
@@ -187,12 +190,13 @@ TEST_F(Ciclo, NoWeightInTheWindow) {
     EXPECT_FALSE(pesagemAtiva);
 }
 
-TEST_F(Ciclo, ZeroTimeoutIsAWindowOfOneTurn) {
+TEST_F(Ciclo, ZeroTimeoutIsAWindowOfOneTurnThatReadsNothingOlder) {
     base.exec(QStringLiteral(
         "update kapro_pcp.linha_producao set timeout_pesagem = null where id_linha_producao = 7"));
     fontes.leitorSlot.gravar(QLatin1String(kPreEtiqueta));
-    fontes.balancaSlot.gravar(QStringLiteral("E 0002000"));
-    EXPECT_EQ(capturar(), QLatin1String(kPreEtiqueta) + QStringLiteral("2000g"));
+    fontes.balancaSlot.gravar(QStringLiteral("E 0002000")); // sent before the window opened
+    EXPECT_EQ(capturar(), QLatin1String(kPreEtiqueta));
+    EXPECT_EQ(vERRO, kErro0002);
     EXPECT_TRUE(relogio.pausas.empty());
 }
 
@@ -201,13 +205,191 @@ TEST_F(Ciclo, NetworkScaleFramesAreAssembledFromTheStream) {
     fontes.redeSlot.acrescentar(QStringLiteral("\x02"
                                                "E 0099999")); // before the window: stale
     fontes.leitorSlot.gravar(QLatin1String(kPreEtiqueta));
-    transmitir({QStringLiteral("\x02"
-                               "E 0012"),
-                QStringLiteral("345\x02"), QStringLiteral("E 0012345")});
+    QStringList pedacos{QStringLiteral("\x02"
+                                       "E 0012"),
+                        QStringLiteral("345\x02"), QStringLiteral("E 0012345")};
+    relogio.aoPausar = [&](std::int64_t) {
+        if (pesagemAtiva && !pedacos.isEmpty())
+            fontes.redeSlot.acrescentar(pedacos.takeFirst());
+    };
     EXPECT_EQ(capturar(), QLatin1String(kPreEtiqueta) + QStringLiteral("12345g"));
     EXPECT_EQ(fontes.frames, 2); // the split frame and the whole one; never the stale one
     EXPECT_GT(balanca.UltimaLeituraBalanca, 0);
 }
+
+TEST_F(Ciclo, EveryFrameOfAFastScaleIsReadInItsOwnPoll) {
+    parametro.balancaComunicacao = QStringLiteral("I");
+    parametro.TempoEspera = 50; // the item's wait paces the polls; the scale sends 5 frames meanwhile
+    fontes.leitorSlot.gravar(QLatin1String(kPreEtiqueta));
+    int enviados = 0;
+    relogio.aoPausar = [&](std::int64_t) {
+        for (int i = 0; pesagemAtiva && i < 5; ++i, ++enviados)
+            fontes.redeSlot.acrescentar(
+                QStringLiteral("\x02M 00%1").arg(10000 + enviados, 5, 10, QChar(u'0')));
+    };
+    EXPECT_EQ(capturar(), QLatin1String(kPreEtiqueta));
+    EXPECT_EQ(vERRO, kErro0002);
+    EXPECT_EQ(relogio.pausas, std::vector<int>(3000 / 50, 50));
+    EXPECT_EQ(fontes.frames, enviados); // none left behind, so none can reach the next box
+    EXPECT_EQ(fontes.monitor,
+              QStringList{QStringLiteral("Somente pesos em movimento lidos na balança. Último peso: ") +
+                          QString::number(10 + (enviados - 1) / 1000.0).replace(u'.', u',')});
+}
+
+TEST_F(Ciclo, PolledScaleIsAskedAgainWhenItDoesNotAnswer) {
+    parametro.ComandoLeituraPrix = 5;
+    fontes.leitorSlot.gravar(QLatin1String(kPreEtiqueta));
+    EXPECT_EQ(capturar(), QLatin1String(kPreEtiqueta));
+    EXPECT_EQ(vERRO, kErro0002);
+    EXPECT_EQ(fontes.comandos, QList<QByteArray>(3000 / CicloLeitura::kEsperaRespostaMs + 1, "\x05"));
+}
+
+// One window per case, after the box before it was weighed (when the case has one): the scale goes
+// on sending that box's frames until the window opens, then sends the case's frames, one per poll.
+struct Janela {
+    const char* nome;
+    std::function<void(TBalanca&, TParametrizacaoPeriferico&)> configurar;
+    QStringList caixaAnterior;
+    QStringList quadros;
+    const char* gramas;      // the weight taken; nullptr: none (ERROR_0002)
+    const char* emMovimento; // with no weight: the last weight in motion the monitor reports
+};
+
+void PrintTo(const Janela& j, std::ostream* os) {
+    *os << j.nome;
+}
+
+void rede(TBalanca&, TParametrizacaoPeriferico& p) {
+    p.balancaComunicacao = QStringLiteral("I");
+}
+
+void porRepeticao(TBalanca& b, TParametrizacaoPeriferico&) {
+    b.UtilizaEstabilizacaoBalanca = 0;
+    b.QuantidadeVerificacoesPeso = 2;
+}
+
+void protocolo2(TBalanca& b, TParametrizacaoPeriferico&) {
+    b.ProtocoloCapturaPeso = 2;
+}
+
+const QStringList kCaixaAnterior{"E 0020500", "E 0020500", "E 0020500"};
+
+const std::vector<Janela> kJanelas = {
+    {"PreviousBoxStableThenOnlyMoving",
+     nullptr,
+     kCaixaAnterior,
+     {"M 0018000", "M 0018250"},
+     nullptr,
+     "18,25"},
+    {"PreviousBoxStableThenOnlyMovingOverNetwork",
+     rede,
+     kCaixaAnterior,
+     {"M 0018000", "M 0018250"},
+     nullptr,
+     "18,25"},
+    {"WrongLengthFrameBetweenMovingFrames",
+     nullptr,
+     kCaixaAnterior,
+     {"E 0020500x", "M 0018000", "E 002050", "M 0018100"},
+     nullptr,
+     "18,1"},
+    {"UnstableThenStableThenMovingAgain",
+     nullptr,
+     {},
+     {"M 0009000", "E 0010000", "M 0010500"},
+     "10000",
+     nullptr},
+    {"BusyFramesUnderTheRepeatRuleAreNoRepeats",
+     porRepeticao,
+     {},
+     {"E 0018000", "E IIIIIII", "E IIIIIII", "E 0018000"},
+     nullptr,
+     "18"},
+    {"RepeatRuleStableAfterThreeEqualReadings",
+     porRepeticao,
+     {},
+     {"E 0018000", "E IIIIIII", "E 0018000", "E 0018000"},
+     "18000",
+     nullptr},
+    {"RepeatCountStartsAfreshForEachBox", porRepeticao, kCaixaAnterior, {"E 0020500"}, nullptr, "20,5"},
+    {"StabilizationOffTakesTheLastValidWeight",
+     [](TBalanca& b, TParametrizacaoPeriferico&) { b.UtilizaEstabilizacaoBalanca = 2; },
+     kCaixaAnterior,
+     {"M 0009000", "M 0010500", "M IIIIIII"},
+     "10500",
+     nullptr},
+    {"Protocol2NarrowFramesOverSerial", protocolo2, {}, {"9.87", "9.87", "9.87"}, "9870", nullptr},
+    {"Protocol2WideFramesOverNetwork",
+     [](TBalanca& b, TParametrizacaoPeriferico& p) {
+         protocolo2(b, p);
+         rede(b, p);
+     },
+     {},
+     {"[102.5][10", "2.5]", "\r\n[102.5]\r\n"},
+     "102500",
+     nullptr},
+    {"Protocol2InMotionOnly",
+     protocolo2,
+     {},
+     {"U12.345", "U12.345", "U12.345", "U12.345"},
+     nullptr,
+     "12,345"},
+    {"Protocol2LastConfirmedWeight",
+     protocolo2,
+     {},
+     {"12.345", "12.345", "12.345", "12.5"},
+     "12345",
+     nullptr},
+    {"PolledScaleAnswersOnlyWhenAsked",
+     [](TBalanca&, TParametrizacaoPeriferico& p) { p.ComandoLeituraPrix = 5; },
+     kCaixaAnterior,
+     {"M 0011000", "E 0012345"},
+     "12345",
+     nullptr},
+};
+
+class JanelaPesagem : public Ciclo, public ::testing::WithParamInterface<Janela> {
+protected:
+    QString pesar(const QStringList& quadros) {
+        vERRO.clear();
+        fontes.monitor.clear();
+        respondidos = fontes.comandos.size();
+        fontes.leitorSlot.gravar(QLatin1String(kPreEtiqueta));
+        transmitir(quadros);
+        return capturar();
+    }
+};
+
+TEST_P(JanelaPesagem, TakesOnlyThisBoxsWeight) {
+    const Janela& j = GetParam();
+    base.exec(QStringLiteral(
+        "update kapro_pcp.linha_producao set timeout_pesagem = 500 where id_linha_producao = 7"));
+    if (j.configurar)
+        j.configurar(balanca, parametro);
+    if (!j.caixaAnterior.isEmpty()) {
+        ASSERT_EQ(pesar(j.caixaAnterior), QLatin1String(kPreEtiqueta) + QStringLiteral("20500g"));
+        for (const QString& f : j.caixaAnterior)
+            enviar(f); // the previous box is still on the scale until this window opens
+    }
+    const QString leitura = pesar(j.quadros);
+    if (j.gramas) {
+        EXPECT_EQ(leitura, QLatin1String(kPreEtiqueta) + QLatin1String(j.gramas) + u'g');
+        EXPECT_EQ(vERRO, QString());
+        EXPECT_EQ(fontes.monitor, QStringList());
+    } else {
+        EXPECT_EQ(leitura, QLatin1String(kPreEtiqueta));
+        EXPECT_EQ(vERRO, kErro0002);
+        EXPECT_EQ(fontes.monitor,
+                  QStringList{QStringLiteral("Somente pesos em movimento lidos na balança. Último peso: ") +
+                              QLatin1String(j.emMovimento)});
+    }
+    for (const QByteArray& c : fontes.comandos)
+        EXPECT_EQ(c, QByteArray("\x05"));
+    EXPECT_EQ(fontes.comandos.isEmpty(), parametro.ComandoLeituraPrix == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabela, JanelaPesagem, ::testing::ValuesIn(kJanelas),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 } // namespace
 } // namespace kapro

@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace kapro {
 namespace {
@@ -45,6 +46,11 @@ TEST_F(Soquete, ConnectsChecksAndReceivesTheStream) {
                    "E 0012345");
     EXPECT_TRUE(processarAte([&] { return recebido.size() == 10; }));
     EXPECT_TRUE(avisos.avisos.empty());
+
+    // A polled scale's read command, written by the reading thread.
+    std::thread([&cliente] { cliente.escrever("\x05"); }).join();
+    EXPECT_TRUE(processarAte([&] { return balanca->bytesAvailable() > 0; }));
+    EXPECT_EQ(balanca->readAll(), QByteArray("\x05"));
 
     FecharPeriferico(&cliente);
     EXPECT_FALSE(cliente.active());

@@ -57,12 +57,12 @@ const std::vector<Caso> kCasos = {
          b.TamanhoBuffer = 17;
      },
      {{"E 0002000 abcdefg", 2.0, true, true}, {"M 0009999 abcdef", 2.0, true, false}}},
-    {"InnerBlankIsValidButDoesNotConvert",
+    {"UnconvertibleFieldIsNoReading", // a blank inside passes the digit test but does not convert
      [](TBalanca& b) { porRepeticao(b, 1); },
-     {{"0000100", 100, false, true}, {"00 12.5", 100, true, true}}},
+     {{"0000100", 100, false, true}, {"00 12.5", 100, false, false}, {"0000100", 100, true, true}}},
     {"TwoCommasAreInvalid",
      [](TBalanca& b) { porRepeticao(b, 5); },
-     {{"0000100", 100, false, true}, {"1,2,300", 100, false, true}}},
+     {{"0000100", 100, false, true}, {"1,2,300", 100, false, false}}},
     {"RepeatedReadingsBecomeStableAtTheNPlusOneth",
      [](TBalanca& b) { porRepeticao(b, 3); },
      {{"0000010", 10, false, true},
@@ -70,6 +70,13 @@ const std::vector<Caso> kCasos = {
       {"0000010", 10, false, true},
       {"0000010", 10, true, true},
       {"0000011", 11, false, true}}},
+    {"BusyFramesAreNoRepeats",
+     [](TBalanca& b) { porRepeticao(b, 2); },
+     {{"0000010", 10, false, true},
+      {"IIIIIII", 10, false, false},
+      {"IIIIIII", 10, false, false},
+      {"0000010", 10, false, true},
+      {"0000010", 10, true, true}}},
     {"NoRepetitionCountMeansNeverStable",
      [](TBalanca& b) { porRepeticao(b, 0); },
      {{"0000010", 10, false, true}, {"0000010", 10, false, true}}},
@@ -79,9 +86,9 @@ const std::vector<Caso> kCasos = {
          b.UtilizaProtocoloPrt1 = true;
      },
      {{"0000010", 10, true, true}}},
-    {"UnconfiguredParserGivesThePreviousWeight",
+    {"UnconfiguredParserReadsNothing",
      [](TBalanca&) {},
-     {{"E 0012345", 0, false, true}, {"anything", 0, false, true}}},
+     {{"E 0012345", 0, false, false}, {"anything", 0, false, false}}},
     {"SequenceModeStartsANewWeighingOnANewNumber",
      [](TBalanca& b) {
          b.FormaEnvioPeso = 1;
@@ -90,19 +97,36 @@ const std::vector<Caso> kCasos = {
          b.TamanhoPeso = 7;
          b.CasasDecimaisPeso = 3;
      },
-     {{"12 0012345", 0, true, true}, {"12 0012345", 12.345, true, true}, {"13 0001000", 0, true, true}}},
-    {"Protocol2ConfirmsAfterThreeEqualReadings",
+     {{"12 0012345", 0, true, false}, {"12 0012345", 12.345, true, true}, {"13 0001000", 0, true, false}}},
+    {"Protocol2ConfirmsAfterThreeEqualReadingsOfAnyWidth",
      [](TBalanca& b) {
          b.ProtocoloCapturaPeso = 2;
          b.UtilizaEstabilizacaoBalanca = 1;
+         b.TamanhoBuffer = 8; // fixed lengths do not apply to bracketed frames
      },
-     {{"[12.345]", 0, true, false},
-      {"[12.345]", 0, true, false},
+     {{"[12.345]", 0, false, false},
+      {"[12.345]", 0, false, false},
       {"[12.345]\r\n", 12.345, true, true},
-      {"[U12.500]", 12.345, false, false},
-      {"[1.2.3]", 12.345, false, false},
-      {"[12U3]", 12.345, false, false},
-      {"[[12]]", 12.345, false, false}}},
+      {"[U12.500]", 12.345, true, false},
+      {"[1.2.3]", 12.345, true, false},
+      {"[12U3]", 12.345, true, false},
+      {"[[12]]", 12.345, true, false},
+      {"9.87", 12.345, true, false}, // as the serial framer hands it over, without brackets
+      {"[9.87]", 12.345, true, false},
+      {"[9.87]", 9.87, true, true},
+      {"[U102.5]", 9.87, true, false},
+      {"[U102.5]", 9.87, true, false},
+      {"[U102.5]", 102.5, false, true}}},
+    {"Protocol2RepeatRuleCountsEqualFrames",
+     [](TBalanca& b) {
+         b.ProtocoloCapturaPeso = 2;
+         b.UtilizaEstabilizacaoBalanca = 0;
+         b.QuantidadeVerificacoesPeso = 3;
+     },
+     {{"[5.5]", 0, false, false},
+      {"[5.5]", 0, false, false},
+      {"[5.5]", 5.5, false, true},
+      {"[5.5]", 5.5, true, true}}},
 };
 
 void PrintTo(const Caso& c, std::ostream* os) {
@@ -127,6 +151,28 @@ TEST_P(TBalancaFrames, ParsesEachFrameInTurn) {
 INSTANTIATE_TEST_SUITE_P(Tabela, TBalancaFrames, ::testing::ValuesIn(kCasos),
                          [](const auto& info) { return std::string(info.param.nome); });
 
+TEST(TBalancaPesagem, ANewWeighingForgetsThePreviousOne) {
+    TBalanca b;
+    porRepeticao(b, 2);
+    b.CaracterInicioString = 2;
+    b.TamanhoBuffer = 7;
+    for (int i = 0; i < 3; ++i)
+        b.processarString(Variant(QStringLiteral("0020500")));
+    ASSERT_TRUE(b.PesoEstavel());
+    EXPECT_EQ(b.geraStringLeitura(QStringLiteral("\x02"
+                                                 "00205")),
+              QString()); // half a frame waits
+
+    b.iniciarPesagem();
+    EXPECT_EQ(b.geraStringLeitura(QStringLiteral("00")), QString()); // its rest alone is no frame
+    b.processarString(Variant(QStringLiteral("0020500")));
+    EXPECT_TRUE(b.StringProcessada);
+    EXPECT_FALSE(b.PesoEstavel()); // the repeats of the previous box do not count
+    EXPECT_EQ(b.QuantidadeVezesPesoVerificado, 0);
+    b.processarString(Variant(QStringLiteral("IIIIIII")));
+    EXPECT_DOUBLE_EQ(b.Peso(), 20500);
+}
+
 TEST(TBalancaRede, AssemblesFixedLengthFramesFromTheStream) {
     TBalanca b;
     b.CaracterInicioString = 2;
@@ -150,20 +196,30 @@ TEST(TBalancaRede, NoiseWithoutStartIsDroppedAndTheNextFrameStillFound) {
               QStringLiteral("0123456789"));
 }
 
-TEST(LeituraGenerica, ReturnsTheWeightOnlyWhileWeighing) {
+TEST(TBalancaRede, BracketedFramesOfAnyWidthAreCutAtTheirBrackets) {
+    TBalanca b;
+    b.ProtocoloCapturaPeso = 2;
+    b.TamanhoBuffer = 25; // not used for bracketed frames
+    EXPECT_EQ(b.geraStringLeitura(QStringLiteral("\r\n[9.87]\r\n[102")), QStringLiteral("[9.87]"));
+    EXPECT_EQ(b.geraStringLeitura(QString()), QString());
+    EXPECT_EQ(b.geraStringLeitura(QStringLiteral(".5]")), QStringLiteral("[102.5]"));
+    // A frame cut short (the scale reconnected) is skipped; the next whole one is returned.
+    EXPECT_EQ(b.geraStringLeitura(QStringLiteral("[U12.3[U12.345]")), QStringLiteral("[U12.345]"));
+    EXPECT_EQ(b.geraStringLeitura(QStringLiteral("]]")), QString());
+}
+
+TEST(LeituraGenerica, ReturnsTheWeightOnlyWhileWeighingAndOnlyForAReading) {
     TBalanca b;
     generica(b);
-    test::RelogioFalso relogio;
     double pesoGravar = -1;
-    EXPECT_EQ(LeituraGenerica(b, QStringLiteral("E 0012345"), false, 20, pesoGravar, relogio), QString());
+    EXPECT_EQ(LeituraGenerica(b, QStringLiteral("E 0012345"), false, pesoGravar), QString());
     EXPECT_EQ(pesoGravar, -1);
     EXPECT_FALSE(b.StringProcessada);
-    EXPECT_TRUE(relogio.pausas.empty());
 
-    EXPECT_EQ(LeituraGenerica(b, QStringLiteral("M 0012345"), true, 20, pesoGravar, relogio),
-              QStringLiteral("12,345"));
+    EXPECT_EQ(LeituraGenerica(b, QStringLiteral("M 0012345"), true, pesoGravar), QStringLiteral("12,345"));
     EXPECT_DOUBLE_EQ(pesoGravar, 12.345);
-    EXPECT_EQ(relogio.pausas, std::vector<int>{20}); // the scale's configured wait, once per frame
+    EXPECT_EQ(LeituraGenerica(b, QStringLiteral("M IIIIIII"), true, pesoGravar), QString());
+    EXPECT_EQ(pesoGravar, 0);
 }
 
 } // namespace
