@@ -191,17 +191,24 @@ QString Station::reading(const QString& code, int grams) {
     return code + QString::number(grams).rightJustified(6, QLatin1Char('0')) + QLatin1Char('g');
 }
 
-std::unique_ptr<Child> Station::startScale(double kg) {
-    auto scale = std::make_unique<Child>(program(QStringLiteral("kapro-sim")),
-                                         QStringList{QStringLiteral("scale"), QStringLiteral("--tcp"),
-                                                     QStringLiteral("0"), QStringLiteral("--weight"),
-                                                     QString::number(kg)},
-                                         environment());
-    const QString line = scale->waitForLine(QStringLiteral("scale: tcp"), 10000);
+std::unique_ptr<Child> Station::startScale(double kg, const QStringList& options) {
+    const bool serial = options.contains(QStringLiteral("--pty"));
+    const QString link = m_dir.filePath(QStringLiteral("tty-balanca"));
+    QStringList args{QStringLiteral("scale"), QStringLiteral("--weight"), QString::number(kg)};
+    args << (serial ? QStringList{QStringLiteral("--link"), link}
+                    : QStringList{QStringLiteral("--tcp"), QStringLiteral("0")})
+         << options;
+    auto scale = std::make_unique<Child>(program(QStringLiteral("kapro-sim")), args, environment());
+    const QString line =
+        scale->waitForLine(serial ? QStringLiteral("scale: pty") : QStringLiteral("scale: tcp"), 10000);
     if (line.isEmpty())
         failed(QStringLiteral("balança: %1").arg(scale->output()));
-    exec(QStringLiteral("update kapro_pcp.parametro_balanca_item set ip = '127.0.0.1', ip_porta = %1")
-             .arg(portOf(line)));
+    if (serial)
+        exec(QStringLiteral("update kapro_pcp.parametro_balanca_item set comunicacao = 'S', porta = '%1'")
+                 .arg(link));
+    else
+        exec(QStringLiteral("update kapro_pcp.parametro_balanca_item set ip = '127.0.0.1', ip_porta = %1")
+                 .arg(portOf(line)));
     return scale;
 }
 
@@ -244,6 +251,21 @@ std::unique_ptr<Child> Station::startHost(const QString& line, int rows, int tim
         environment());
     host->waitForLine(QStringLiteral("autopilot: started"), 60000);
     return host;
+}
+
+bool Station::scan(Child& reader, const QString& code) {
+    const int rows = productionRows();
+    const std::size_t jobs = m_printer.jobs().size();
+    bool recorded = false;
+    for (int attempt = 0; attempt < 2 && !recorded; ++attempt) {
+        reader.send(code);
+        recorded = waitUntil([&] { return productionRows() > rows; }, 15000);
+    }
+    if (!recorded)
+        return false;
+    waitUntil([&] { return m_printer.jobs().size() > jobs; }, 10000);
+    waitUntil([] { return false; }, 1500);
+    return true;
 }
 
 int Station::runHost(const QString& line, int rows, int timeoutSeconds) {

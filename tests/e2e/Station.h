@@ -80,7 +80,8 @@ public:
     static QString reading(const QString& code, int grams);
 
     // Devices. The scale and the PLC are started on free ports and the station is pointed at them.
-    std::unique_ptr<Child> startScale(double kg);
+    // A scale with "--pty" among its options is a serial one: the scale item is pointed at its link.
+    std::unique_ptr<Child> startScale(double kg, const QStringList& options = {});
     std::unique_ptr<Child> startReader(); // codes later, one per send()
     std::unique_ptr<Child> startPlc();    // readings later, one per send()
 
@@ -88,6 +89,11 @@ public:
     std::unique_ptr<Child> startHost(const QString& line, int rows, int timeoutSeconds = 90);
     // startHost and wait for its end; the exit status (-1 when it did not end in time).
     int runHost(const QString& line, int rows, int timeoutSeconds = 90);
+
+    // One scan as an operator makes it: waits for the reading's row and its label, then for the
+    // station to be back at the scan (the label's confirmation pause). A scan that arrived while the
+    // station was not listening leaves nothing, and is repeated. False when no row came.
+    bool scan(Child& reader, const QString& code);
 
     int productionRows() {
         return count(QStringLiteral("select count(*) from kapro_pcp.producao_automatica"));

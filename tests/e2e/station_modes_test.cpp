@@ -82,21 +82,7 @@ TEST(EndToEnd, ScaleStationRecordsBoxesAndErrorsAcrossAStop) {
     const std::unique_ptr<Child> scale = s.startScale(20.5);
     const std::unique_ptr<Child> reader = s.startReader();
 
-    // One scan as an operator makes it: wait for the reading's row and its label, then for the
-    // station to be back at the scan (the label's confirmation pause). A scan that arrived while
-    // the station was not listening leaves nothing, and is repeated.
-    const auto scan = [&](const QString& code) {
-        const int rows = s.productionRows();
-        const std::size_t jobs = s.printer().jobs().size();
-        bool recorded = false;
-        for (int attempt = 0; attempt < 2 && !recorded; ++attempt) {
-            reader->send(code);
-            recorded = waitUntil([&] { return s.productionRows() > rows; }, 15000);
-        }
-        ASSERT_TRUE(recorded) << code.toStdString();
-        waitUntil([&] { return s.printer().jobs().size() > jobs; }, 10000);
-        waitUntil([] { return false; }, 1500);
-    };
+    const auto scan = [&](const QString& code) { ASSERT_TRUE(s.scan(*reader, code)) << code.toStdString(); };
 
     std::unique_ptr<Child> host = s.startHost(QStringLiteral("LINHA 1"), 2);
     scan(s.code(1));

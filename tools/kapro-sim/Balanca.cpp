@@ -1,8 +1,10 @@
 // kapro-sim scale: a scale that streams weight frames over TCP (listening on 127.0.0.1) or over a
-// pseudo-terminal. Frames are the generic fixed-position format, laid out like the station's scale
-// item, or the bracketed protocol-2 format. Commands on standard input change the weight, move it,
+// pseudo-terminal, or answers one frame to each read command it receives (--poll). Frames are the
+// generic fixed-position format, laid out like the station's scale item, the bracketed protocol-2
+// format, or any layout given as a template. Commands on standard input change the weight, move it,
 // make the scale silent or drop the connection.
 #include "Comandos.h"
+#include "ModeloQuadro.h"
 #include "Pty.h"
 #include "Subcomandos.h"
 
@@ -15,6 +17,8 @@
 #include <QTimer>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace kapro::sim {
@@ -32,11 +36,14 @@ struct Layout {
     int decimais = 3;
     QByteArray inicio;
     QByteArray fim;
+    std::optional<ModeloQuadro> modelo;
 };
 
 QByteArray montarFrame(const Layout& l, double kg, bool estavel) {
     QByteArray corpo;
-    if (l.protocolo2) {
+    if (l.modelo) {
+        corpo = l.modelo->montar(kg, estavel);
+    } else if (l.protocolo2) {
         corpo = '[' + QByteArray(estavel ? "" : "U") + QByteArray::number(kg, 'f', l.decimais) + ']';
     } else {
         corpo = QByteArray(l.tamanho, ' ');
@@ -87,13 +94,20 @@ private:
 
 class Balanca {
 public:
-    Balanca(const Layout& layout, double kg) : m_layout(layout), m_peso(kg) {}
+    // pedido: the read command a polled scale answers (0: the scale streams).
+    Balanca(const Layout& layout, double kg, char pedido) : m_layout(layout), m_peso(kg), m_pedido(pedido) {}
 
     bool ouvirTcp(quint16 porta) {
         m_servidor = std::make_unique<QTcpServer>();
         QObject::connect(m_servidor.get(), &QTcpServer::newConnection, m_servidor.get(), [this] {
             while (QTcpSocket* s = m_servidor->nextPendingConnection()) {
                 QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    const QByteArray recebido = s->readAll();
+                    if (m_pedido != 0)
+                        for (qsizetype n = recebido.count(m_pedido); n > 0; --n)
+                            responder(s);
+                });
                 m_clientes.push_back(s);
             }
         });
@@ -108,8 +122,17 @@ public:
         anunciar(QStringLiteral("scale: pty %1").arg(m_pty->caminho()));
     }
 
+    // A streaming scale sends framesPorSegundo frames a second; a polled one looks at its terminal
+    // for read commands as often (network commands arrive as they come).
     void iniciar(int framesPorSegundo) {
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { enviar(); });
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            const QByteArray recebido = m_pty ? m_pty->ler() : QByteArray();
+            if (m_pedido == 0)
+                enviar();
+            else
+                for (qsizetype n = recebido.count(m_pedido); n > 0; --n)
+                    responder(nullptr);
+        });
         m_timer.start(1000 / std::max(1, framesPorSegundo));
     }
 
@@ -140,15 +163,27 @@ public:
     }
 
 private:
+    QByteArray frame() const { return montarFrame(m_layout, m_peso.valor(), m_peso.estavel()); }
+
+    // One frame to the client that asked, or to the terminal.
+    void responder(QTcpSocket* cliente) {
+        if (m_silenciosa)
+            return;
+        if (cliente)
+            cliente->write(frame());
+        else if (m_pty)
+            m_pty->escrever(frame());
+    }
+
     void enviar() {
         if (m_silenciosa)
             return;
-        const QByteArray frame = montarFrame(m_layout, m_peso.valor(), m_peso.estavel());
+        const QByteArray f = frame();
         if (m_pty)
-            m_pty->escrever(frame);
+            m_pty->escrever(f);
         std::erase_if(m_clientes, [](const QPointer<QTcpSocket>& s) { return s.isNull(); });
         for (const QPointer<QTcpSocket>& s : m_clientes)
-            s->write(frame);
+            s->write(f);
     }
 
     void derrubar() {
@@ -164,6 +199,7 @@ private:
 
     Layout m_layout;
     Peso m_peso;
+    char m_pedido;
     bool m_silenciosa = false;
     QTimer m_timer;
     std::unique_ptr<QTcpServer> m_servidor;
@@ -188,6 +224,17 @@ int executarBalanca(const QStringList& args) {
     const QCommandLineOption formato(QStringLiteral("format"),
                                      QStringLiteral("generic (default) or protocol2."),
                                      QStringLiteral("format"), QStringLiteral("generic"));
+    const QCommandLineOption modelo(
+        QStringLiteral("template"),
+        QStringLiteral("Frame body as a template: literal text with the fields {status:STABLE/MOTION}, "
+                       "{weight:W.D} (decimal point, W characters, blanks; 0W: zeros), {weight:W:D} "
+                       "(W digits, D implied decimals) and {xor} (checksum byte). Replaces --format."),
+        QStringLiteral("text"));
+    const QCommandLineOption pedido(
+        QStringLiteral("poll"),
+        QStringLiteral("Polled scale: send nothing by itself, answer one frame to each character of "
+                       "this code received (5 = ENQ)."),
+        QStringLiteral("code"));
     const QCommandLineOption taxa(QStringLiteral("rate"), QStringLiteral("Frames per second (default 20)."),
                                   QStringLiteral("n"), QStringLiteral("20"));
     const QCommandLineOption peso(QStringLiteral("weight"),
@@ -220,8 +267,8 @@ int executarBalanca(const QStringList& args) {
     const QCommandLineOption decimais(QStringLiteral("decimals"),
                                       QStringLiteral("Implied decimals of the weight (default 3)."),
                                       QStringLiteral("n"), QStringLiteral("3"));
-    cli.addOptions({tcp, pty, link, formato, taxa, peso, inicio, fim, tamanho, posEstab, estavel, instavel,
-                    posPeso, tamPeso, decimais});
+    cli.addOptions({tcp, pty, link, formato, modelo, pedido, taxa, peso, inicio, fim, tamanho, posEstab,
+                    estavel, instavel, posPeso, tamPeso, decimais});
     cli.process(args);
 
     Layout l;
@@ -237,8 +284,22 @@ int executarBalanca(const QStringList& args) {
         l.inicio = QByteArray(1, static_cast<char>(c));
     if (const int c = cli.value(fim).toInt())
         l.fim = QByteArray(1, static_cast<char>(c));
-    if (!l.protocolo2 && (l.posEstab < 1 || l.posEstab > l.tamanho || l.posPeso < 1 ||
-                          l.posPeso + l.tamanhoPeso - 1 > l.tamanho)) {
+    if (cli.isSet(modelo)) {
+        try {
+            l.modelo.emplace(cli.value(modelo));
+        } catch (const std::invalid_argument& e) {
+            std::fprintf(stderr, "scale: --template: %s\n", e.what());
+            return 2;
+        }
+    }
+    const int codigoPedido = cli.value(pedido).toInt();
+    if (cli.isSet(pedido) && (codigoPedido <= 0 || codigoPedido > 255)) {
+        std::fprintf(stderr, "scale: --poll takes a character code from 1 to 255\n");
+        return 2;
+    }
+    if (!l.modelo && !l.protocolo2 &&
+        (l.posEstab < 1 || l.posEstab > l.tamanho || l.posPeso < 1 ||
+         l.posPeso + l.tamanhoPeso - 1 > l.tamanho)) {
         std::fprintf(stderr, "scale: the stability and weight positions must lie inside the frame\n");
         return 2;
     }
@@ -247,7 +308,7 @@ int executarBalanca(const QStringList& args) {
         return 2;
     }
 
-    Balanca balanca(l, cli.value(peso).replace(u',', u'.').toDouble());
+    Balanca balanca(l, cli.value(peso).replace(u',', u'.').toDouble(), static_cast<char>(codigoPedido));
     if (cli.isSet(tcp) && !balanca.ouvirTcp(static_cast<quint16>(cli.value(tcp).toUInt()))) {
         std::fprintf(stderr, "scale: cannot listen on 127.0.0.1:%s\n", qPrintable(cli.value(tcp)));
         return 1;

@@ -78,6 +78,7 @@ int executarLeitor(const QStringList& args) {
             return;
         }
         const QString codigo = codigos.dequeue();
+        pty.ler(); // a reader never answers: what the station sent is dropped, so it never blocks
         pty.escrever(prefixo + codigo.toLatin1() + sufixo);
         anunciar(QStringLiteral("reader: sent %1").arg(codigo));
     };

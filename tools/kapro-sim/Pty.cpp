@@ -45,11 +45,15 @@ void Pty::fechar() {
 }
 
 bool Pty::escrever(const QByteArray& dados) {
-    // Drain what the station sent (the devices here never answer), so the station never blocks.
-    char lixo[256];
-    while (::read(m_master, lixo, sizeof lixo) > 0) {
-    }
     return ::write(m_master, dados.constData(), static_cast<size_t>(dados.size())) == dados.size();
+}
+
+QByteArray Pty::ler() {
+    QByteArray lido;
+    char buf[256];
+    for (ssize_t n; (n = ::read(m_master, buf, sizeof buf)) > 0;)
+        lido.append(buf, static_cast<qsizetype>(n));
+    return lido;
 }
 
 void Pty::recriar() {

@@ -16,6 +16,7 @@ public:
 
     QString caminho() const { return m_link.isEmpty() ? m_slave : m_link; }
     bool escrever(const QByteArray& dados); // false when nobody can receive it
+    QByteArray ler();                       // what the station sent since the last call (never waits)
     void recriar(); // the device goes away and comes back as a new terminal (the link follows)
 
 private:
