@@ -3,8 +3,10 @@
 // hand: literal text with fields in braces.
 //   {status:STABLE/MOTION}  the text STABLE when the weight is stable, MOTION while it moves
 //   {weight:W.D}            the weight with a decimal point and D decimals, right-aligned in W
-//                           characters (padded with blanks; 0W pads with zeros)
-//   {weight:W:D}            the weight as W digits with D implied decimals, no decimal point
+//                           characters
+//   {weight:W:D}            the weight in units of D implied decimals, no decimal point,
+//                           right-aligned in W characters
+//                           (both padded with blanks; a W that starts with 0 pads with zeros)
 //   {xor}                   a checksum byte: the XOR of the bytes before it (start character
 //                           excluded); any byte, as on a real scale
 // Escapes \xNN, \r, \n and \t are allowed in the literal text. Example, a frame of 18 characters:
