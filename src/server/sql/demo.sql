@@ -36,18 +36,23 @@ INSERT INTO "kapro_ven.embalagem" (
     (1, 'CAIXA PAPELÃO 20 KG', 0.8, 0, 0, 1),
     (2, 'CAIXA PAPELÃO COM SACO PLÁSTICO', 0.5, 1, 0.1, 1);
 
+-- GTIN-14 with indicator 9 (variable-measure boxes): 9, a demo company prefix 7891234, the product
+-- code and the check digit.
 INSERT INTO "kapro_ven.produto" (
     sequencial_produto, codigo_produto, descricao, id_linha, id_embalagem, id_grupo_produto, unidade_medida,
     permite_peso_padrao, tipo_peso_padrao, peso_liquido, peso_bruto, variacao_peso_padrao_minimo,
     variacao_peso_padrao_maximo, tipo_classificacao, utiliza_gancheira, tara_gancheira, tara_carretilha,
-    tara_producao, dias_validade, calcula_validade_sobre, quantidade_caixa, quantidade_pecas_caixa) VALUES
-    (1, 10234, 'PICANHA BOVINA RESFRIADA', 1, 1, 1, 'KG', 0, NULL, 20, 22, 0, 0, NULL, 0, 0, 0, 0, 30, 'E', 1, 12),
-    (2, 10235, 'CONTRA FILÉ BOVINO RESFRIADO', 1, 1, 1, 'KG', 0, NULL, 20, 22, 0, 0, NULL, 0, 0, 0, 0, 30, 'E', 1, 6),
+    tara_producao, dias_validade, calcula_validade_sobre, quantidade_caixa, quantidade_pecas_caixa, gtin) VALUES
+    (1, 10234, 'PICANHA BOVINA RESFRIADA', 1, 1, 1, 'KG', 0, NULL, 20, 22, 0, 0, NULL, 0, 0, 0, 0, 30, 'E', 1, 12,
+     '97891234102341'),
+    (2, 10235, 'CONTRA FILÉ BOVINO RESFRIADO', 1, 1, 1, 'KG', 0, NULL, 20, 22, 0, 0, NULL, 0, 0, 0, 0, 30, 'E', 1, 6,
+     '97891234102358'),
     (3, 20100, 'HAMBÚRGUER BOVINO CONGELADO 10 KG', 1, 2, 2, 'KG', 1, 'V', 10, 10.5, 0.2, 0.3, NULL, 0, 0, 0, 0, 365,
-     'E', 1, 10),
+     'E', 1, 10, '97891234201006'),
     (4, 30100, 'COSTELA BOVINA CONGELADA EXPORTAÇÃO', 1, 1, 1, 'KG', 0, NULL, 20, 22, 0, 0, NULL, 0, 0, 0, 0, 730,
-     'E', 1, 8),
-    (5, 10240, 'ALCATRA BOVINA RESFRIADA', 1, 1, 1, 'KG', 0, NULL, 20, 22, 0, 0, NULL, 0, 0, 0, 0, 30, 'E', 1, 10);
+     'E', 1, 8, '97891234301003'),
+    (5, 10240, 'ALCATRA BOVINA RESFRIADA', 1, 1, 1, 'KG', 0, NULL, 20, 22, 0, 0, NULL, 0, 0, 0, 0, 30, 'E', 1, 10,
+     '97891234102402');
 
 INSERT INTO "kapro_mat.material" (codigo_material, sequencial_produto, descricao, codigo_almoxarifado, id_layout_exp)
 VALUES
@@ -57,7 +62,13 @@ VALUES
     (4, 4, 'COSTELA BOVINA CONGELADA EXPORTAÇÃO', 10, 1),
     (5, 5, 'ALCATRA BOVINA RESFRIADA', 10, 1);
 
--- Label layouts: 1 box label in ZPL (three resolutions), 2 box label as layout text, 3 error pre-label
+-- Label layouts: 1 box label in ZPL (three resolutions), 2 box label as layout text, 3 error pre-label.
+-- The box labels print the net weight, the box tare and the gross weight (net + box tare: the
+-- PESO_BRUTO parameter adds only the tare that the weighing added back) and a GS1-128 barcode: (01)
+-- the product's GTIN-14, (3103) the net weight in grams, (11) production and (17) expiry dates, (21)
+-- the box number. Code 128 mode D (GS1) starts the symbol with FNC1, drops the parentheses from the
+-- bars and prints them in the line below; the variable-length (21) comes last, so no FNC1 separator
+-- is needed. ^CI28: the field texts are UTF-8.
 INSERT INTO "kapro_ven.layout_exp" (
     id_layout_exp, descricao, prefixo, extensao, tipo, id_idioma, ativo, novo_layout, sql,
     layout_etiqueta, layout_etiqueta_300dpi, layout_etiqueta_600dpi) VALUES
@@ -68,85 +79,137 @@ INSERT INTO "kapro_ven.layout_exp" (
        E.SIF SIF,
        :NUMERO_CAIXA NUMERO_CAIXA,
        TO_CHAR(:PESO_LIQUIDO, ''FM9990D000'', ''NLS_NUMERIC_CHARACTERS='''',.'''''') PESO_LIQUIDO,
-       TO_CHAR(:PESO_BRUTO, ''FM9990D000'', ''NLS_NUMERIC_CHARACTERS='''',.'''''') PESO_BRUTO,
+       TO_CHAR(:TARA_CAIXA, ''FM9990D000'', ''NLS_NUMERIC_CHARACTERS='''',.'''''') TARA_CAIXA,
+       TO_CHAR(:PESO_LIQUIDO + :TARA_CAIXA, ''FM9990D000'', ''NLS_NUMERIC_CHARACTERS='''',.'''''') PESO_BRUTO,
        TO_CHAR(:DATA_PRODUCAO, ''DD/MM/YYYY'') DATA_PRODUCAO,
-       TO_CHAR(:DATA_VALIDADE, ''DD/MM/YYYY'') DATA_VALIDADE
+       TO_CHAR(:DATA_VALIDADE, ''DD/MM/YYYY'') DATA_VALIDADE,
+       ''(01)'' || P.GTIN || ''(3103)'' || TO_CHAR(ROUND(:PESO_LIQUIDO * 1000), ''FM000000'') ||
+       ''(11)'' || TO_CHAR(:DATA_PRODUCAO, ''YYMMDD'') || ''(17)'' || TO_CHAR(:DATA_VALIDADE, ''YYMMDD'') ||
+       ''(21)'' || :NUMERO_CAIXA GS1_128
   FROM KAPRO_VEN.PRODUTO P, KAPRO_FIS.EMPRESA E
  WHERE P.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO
    AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA',
 '^XA^CI28^PW800^LL600
-^FO30,30^A0N,28,28^FD<<EMPRESA>> - SIF <<SIF>>^FS
-^FO30,80^A0N,40,40^FD<<DESCRICAO>>^FS
-^FO30,140^A0N,30,30^FDProduto: <<PRODUTO>>^FS
-^FO30,190^A0N,30,30^FDPeso liquido: <<PESO_LIQUIDO>> kg  Peso bruto: <<PESO_BRUTO>> kg^FS
-^FO30,240^A0N,30,30^FDProducao: <<DATA_PRODUCAO>>  Validade: <<DATA_VALIDADE>>^FS
-^FO30,300^BY3^BCN,120,Y,N,N^FD<<NUMERO_CAIXA>>^FS
+^FO30,20^A0N,26,26^FD<<EMPRESA>> - SIF <<SIF>>^FS
+^FO30,56^A0N,36,36^FD<<DESCRICAO>>^FS
+^FO30,104^A0N,26,26^FDProduto: <<PRODUTO>>   Caixa: <<NUMERO_CAIXA>>^FS
+^FO30,144^A0N,28,28^FDPeso líquido: <<PESO_LIQUIDO>> kg^FS
+^FO30,178^A0N,28,28^FDTara da caixa: <<TARA_CAIXA>> kg^FS
+^FO30,212^A0N,28,28^FDPeso bruto: <<PESO_BRUTO>> kg^FS
+^FO30,254^A0N,26,26^FDProdução: <<DATA_PRODUCAO>>   Validade: <<DATA_VALIDADE>>^FS
+^FO40,300^BY2^BCN,140,Y,N,N,D^FD<<GS1_128>>^FS
 ^XZ',
 '^XA^CI28^PW1200^LL900
-^FO45,45^A0N,42,42^FD<<EMPRESA>> - SIF <<SIF>>^FS
-^FO45,120^A0N,60,60^FD<<DESCRICAO>>^FS
-^FO45,210^A0N,45,45^FDProduto: <<PRODUTO>>^FS
-^FO45,285^A0N,45,45^FDPeso liquido: <<PESO_LIQUIDO>> kg  Peso bruto: <<PESO_BRUTO>> kg^FS
-^FO45,360^A0N,45,45^FDProducao: <<DATA_PRODUCAO>>  Validade: <<DATA_VALIDADE>>^FS
-^FO45,450^BY4^BCN,180,Y,N,N^FD<<NUMERO_CAIXA>>^FS
+^FO45,30^A0N,39,39^FD<<EMPRESA>> - SIF <<SIF>>^FS
+^FO45,84^A0N,54,54^FD<<DESCRICAO>>^FS
+^FO45,156^A0N,39,39^FDProduto: <<PRODUTO>>   Caixa: <<NUMERO_CAIXA>>^FS
+^FO45,216^A0N,42,42^FDPeso líquido: <<PESO_LIQUIDO>> kg^FS
+^FO45,267^A0N,42,42^FDTara da caixa: <<TARA_CAIXA>> kg^FS
+^FO45,318^A0N,42,42^FDPeso bruto: <<PESO_BRUTO>> kg^FS
+^FO45,381^A0N,39,39^FDProdução: <<DATA_PRODUCAO>>   Validade: <<DATA_VALIDADE>>^FS
+^FO60,450^BY3^BCN,210,Y,N,N,D^FD<<GS1_128>>^FS
 ^XZ',
 '^XA^CI28^PW2400^LL1800
-^FO90,90^A0N,84,84^FD<<EMPRESA>> - SIF <<SIF>>^FS
-^FO90,240^A0N,120,120^FD<<DESCRICAO>>^FS
-^FO90,420^A0N,90,90^FDProduto: <<PRODUTO>>^FS
-^FO90,570^A0N,90,90^FDPeso liquido: <<PESO_LIQUIDO>> kg  Peso bruto: <<PESO_BRUTO>> kg^FS
-^FO90,720^A0N,90,90^FDProducao: <<DATA_PRODUCAO>>  Validade: <<DATA_VALIDADE>>^FS
-^FO90,900^BY8^BCN,360,Y,N,N^FD<<NUMERO_CAIXA>>^FS
+^FO90,60^A0N,78,78^FD<<EMPRESA>> - SIF <<SIF>>^FS
+^FO90,168^A0N,108,108^FD<<DESCRICAO>>^FS
+^FO90,312^A0N,78,78^FDProduto: <<PRODUTO>>   Caixa: <<NUMERO_CAIXA>>^FS
+^FO90,432^A0N,84,84^FDPeso líquido: <<PESO_LIQUIDO>> kg^FS
+^FO90,534^A0N,84,84^FDTara da caixa: <<TARA_CAIXA>> kg^FS
+^FO90,636^A0N,84,84^FDPeso bruto: <<PESO_BRUTO>> kg^FS
+^FO90,762^A0N,78,78^FDProdução: <<DATA_PRODUCAO>>   Validade: <<DATA_VALIDADE>>^FS
+^FO120,900^BY6^BCN,420,Y,N,N,D^FD<<GS1_128>>^FS
 ^XZ'),
 (2, 'ETIQUETA DE CAIXA TEXTO', 'CX', 'TXT', 'E', 1, 1, 0,
 'SELECT P.CODIGO_PRODUTO CODIGO_PRODUTO,
        P.DESCRICAO DESCRICAO,
        :PESO_LIQUIDO PESO_LIQUIDO,
+       :TARA_CAIXA TARA_CAIXA,
+       :PESO_LIQUIDO + :TARA_CAIXA PESO_BRUTO,
        :NUMERO_CAIXA NUMERO_CAIXA,
-       :DATA_VALIDADE DATA_VALIDADE
+       :DATA_PRODUCAO DATA_PRODUCAO,
+       :DATA_VALIDADE DATA_VALIDADE,
+       ''(01)'' || P.GTIN || ''(3103)'' || TO_CHAR(ROUND(:PESO_LIQUIDO * 1000), ''FM000000'') ||
+       ''(11)'' || TO_CHAR(:DATA_PRODUCAO, ''YYMMDD'') || ''(17)'' || TO_CHAR(:DATA_VALIDADE, ''YYMMDD'') ||
+       ''(21)'' || :NUMERO_CAIXA GS1_128
   FROM KAPRO_VEN.PRODUTO P
  WHERE P.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO',
 NULL, NULL, NULL),
 (3, 'PRÉ-ETIQUETA DE ERRO', 'ERR', 'ZPL', 'E', 1, 1, 1,
 'SELECT :NUMERO_CAIXA NUMERO_CAIXA,
-       TO_CHAR(SYSDATE, ''DD/MM/YYYY HH24:MI:SS'') DATA_HORA
-  FROM DUAL',
-'^XA^CI28^PW800^LL400
-^FO30,30^A0N,50,50^FDLEITURA COM ERRO^FS
-^FO30,100^A0N,30,30^FDRegistro: <<NUMERO_CAIXA>>  <<DATA_HORA>>^FS
-^FO30,160^BY3^BCN,100,Y,N,N^FD<<NUMERO_CAIXA>>^FS
+       TO_CHAR(NVL(PA.DATA_CRIACAO, SYSDATE), ''DD/MM/YYYY HH24:MI:SS'') DATA_HORA,
+       SUBSTR(PA.MENSAGEM_ERRO, 1, INSTR(PA.MENSAGEM_ERRO || '':'', '':'') - 1) CODIGO_ERRO,
+       TRIM(SUBSTR(PA.MENSAGEM_ERRO, INSTR(PA.MENSAGEM_ERRO || '':'', '':'') + 1)) TEXTO_ERRO,
+       REPLACE(REPLACE(PA.STRING_PLC, ''^'', '' ''), ''~'', '' '') LEITURA
+  FROM DUAL D
+  LEFT JOIN KAPRO_PCP.PRODUCAO_AUTOMATICA PA ON PA.ID_PRODUCAO_AUTOMATICA = :NUMERO_CAIXA',
+'^XA^CI28^PW800^LL600
+^FO30,20^A0N,50,50^FDLEITURA COM ERRO^FS
+^FO30,84^A0N,28,28^FDRegistro: <<NUMERO_CAIXA>>  <<DATA_HORA>>^FS
+^FO30,130^A0N,36,36^FD<<CODIGO_ERRO>>^FS
+^FO30,176^A0N,28,28^FB740,3,6,L^FD<<TEXTO_ERRO>>^FS
+^FO30,290^A0N,24,24^FB740,2,4,L^FDLeitura: <<LEITURA>>^FS
+^FO40,400^BY3^BCN,100,Y,N,N^FD<<NUMERO_CAIXA>>^FS
 ^XZ',
-'^XA^CI28^PW1200^LL600
-^FO45,45^A0N,75,75^FDLEITURA COM ERRO^FS
-^FO45,150^A0N,45,45^FDRegistro: <<NUMERO_CAIXA>>  <<DATA_HORA>>^FS
-^FO45,240^BY4^BCN,150,Y,N,N^FD<<NUMERO_CAIXA>>^FS
+'^XA^CI28^PW1200^LL900
+^FO45,30^A0N,75,75^FDLEITURA COM ERRO^FS
+^FO45,126^A0N,42,42^FDRegistro: <<NUMERO_CAIXA>>  <<DATA_HORA>>^FS
+^FO45,195^A0N,54,54^FD<<CODIGO_ERRO>>^FS
+^FO45,264^A0N,42,42^FB1110,3,9,L^FD<<TEXTO_ERRO>>^FS
+^FO45,435^A0N,36,36^FB1110,2,6,L^FDLeitura: <<LEITURA>>^FS
+^FO60,600^BY4^BCN,150,Y,N,N^FD<<NUMERO_CAIXA>>^FS
 ^XZ',
-'^XA^CI28^PW2400^LL1200
-^FO90,90^A0N,150,150^FDLEITURA COM ERRO^FS
-^FO90,300^A0N,90,90^FDRegistro: <<NUMERO_CAIXA>>  <<DATA_HORA>>^FS
-^FO90,480^BY8^BCN,300,Y,N,N^FD<<NUMERO_CAIXA>>^FS
+'^XA^CI28^PW2400^LL1800
+^FO90,60^A0N,150,150^FDLEITURA COM ERRO^FS
+^FO90,252^A0N,84,84^FDRegistro: <<NUMERO_CAIXA>>  <<DATA_HORA>>^FS
+^FO90,390^A0N,108,108^FD<<CODIGO_ERRO>>^FS
+^FO90,528^A0N,84,84^FB2220,3,18,L^FD<<TEXTO_ERRO>>^FS
+^FO90,870^A0N,72,72^FB2220,2,12,L^FDLeitura: <<LEITURA>>^FS
+^FO120,1200^BY9^BCN,300,Y,N,N^FD<<NUMERO_CAIXA>>^FS
 ^XZ');
 
--- Records (lines) and fields of the text layout 2: tipo 'V' a column of the data SQL, 'C' a constant
+-- Records and fields of the text layout 2 (tipo 'V' a column of the data SQL, 'C' a constant). The
+-- station's printer takes ZPL, so each record is one positioned ZPL field of the label (^FO ... ^FS):
+-- the label prints line by line however the output channel joins the records' lines.
 INSERT INTO "kapro_ven.layout_exp_registro" (id_layout_exp_registro, id_layout_exp, ordem, fixo, descricao) VALUES
-    (21, 2, 1, 1, 'PRODUTO'),
+    (21, 2, 1, 0, 'INÍCIO'),
     (22, 2, 2, 0, 'DESCRIÇÃO'),
-    (23, 2, 3, 1, 'PESO'),
-    (24, 2, 4, 1, 'CAIXA'),
-    (25, 2, 5, 1, 'VALIDADE');
+    (23, 2, 3, 0, 'PRODUTO E CAIXA'),
+    (24, 2, 4, 0, 'PESO LÍQUIDO'),
+    (25, 2, 5, 0, 'TARA DA CAIXA'),
+    (26, 2, 6, 0, 'PESO BRUTO'),
+    (27, 2, 7, 0, 'DATAS'),
+    (28, 2, 8, 0, 'CÓDIGO GS1-128'),
+    (29, 2, 9, 0, 'FIM');
 INSERT INTO "kapro_ven.layout_exp_campo" (
     id_layout_exp_campo, id_layout_exp_registro, ordem, tipo, formato, tamanho, conteudo, nome,
     elimina_espaco_vazio) VALUES
-    (211, 21, 1, 'C', NULL, 10, 'PRODUTO:', 'ROTULO', 0),
-    (212, 21, 2, 'V', '000000000', 9, 'CODIGO_PRODUTO', 'CODIGO', 0),
-    (221, 22, 1, 'V', NULL, 40, 'DESCRICAO', 'DESCRICAO', 1),
-    (231, 23, 1, 'C', NULL, 10, 'PESO:', 'ROTULO', 0),
-    (232, 23, 2, 'V', '990D000', 10, 'PESO_LIQUIDO', 'PESO', 1),
-    (233, 23, 3, 'C', NULL, 3, ' KG', 'UNIDADE', 0),
-    (241, 24, 1, 'C', NULL, 10, 'CAIXA:', 'ROTULO', 0),
-    (242, 24, 2, 'V', NULL, 20, 'NUMERO_CAIXA', 'NUMERO', 1),
-    (251, 25, 1, 'C', NULL, 10, 'VALIDADE:', 'ROTULO', 0),
-    (252, 25, 2, 'V', 'DD/MM/YYYY', 10, 'DATA_VALIDADE', 'DATA', 0);
+    (211, 21, 1, 'C', NULL, 20, '^XA^CI28^PW800^LL600', 'INICIO', 0),
+    (221, 22, 1, 'C', NULL, 21, '^FO30,20^A0N,36,36^FD', 'CAMPO', 0),
+    (222, 22, 2, 'V', NULL, 40, 'DESCRICAO', 'DESCRICAO', 1),
+    (223, 22, 3, 'C', NULL, 3, '^FS', 'FIM_CAMPO', 0),
+    (231, 23, 1, 'C', NULL, 30, '^FO30,70^A0N,26,26^FDProduto: ', 'CAMPO', 0),
+    (232, 23, 2, 'V', 'FM000000000', 9, 'CODIGO_PRODUTO', 'CODIGO', 1),
+    (233, 23, 3, 'C', NULL, 10, '   Caixa: ', 'ROTULO', 0),
+    (234, 23, 4, 'V', NULL, 20, 'NUMERO_CAIXA', 'NUMERO', 1),
+    (235, 23, 5, 'C', NULL, 3, '^FS', 'FIM_CAMPO', 0),
+    (241, 24, 1, 'C', NULL, 40, '^FO30,110^A0N,28,28^FDPeso líquido: ', 'CAMPO', 0),
+    (242, 24, 2, 'V', '990D000', 10, 'PESO_LIQUIDO', 'PESO', 1),
+    (243, 24, 3, 'C', NULL, 6, ' kg^FS', 'FIM_CAMPO', 0),
+    (251, 25, 1, 'C', NULL, 40, '^FO30,144^A0N,28,28^FDTara da caixa: ', 'CAMPO', 0),
+    (252, 25, 2, 'V', '990D000', 10, 'TARA_CAIXA', 'TARA', 1),
+    (253, 25, 3, 'C', NULL, 6, ' kg^FS', 'FIM_CAMPO', 0),
+    (261, 26, 1, 'C', NULL, 40, '^FO30,178^A0N,28,28^FDPeso bruto: ', 'CAMPO', 0),
+    (262, 26, 2, 'V', '990D000', 10, 'PESO_BRUTO', 'PESO', 1),
+    (263, 26, 3, 'C', NULL, 6, ' kg^FS', 'FIM_CAMPO', 0),
+    (271, 27, 1, 'C', NULL, 40, '^FO30,220^A0N,26,26^FDProdução: ', 'CAMPO', 0),
+    (272, 27, 2, 'V', 'DD/MM/YYYY', 10, 'DATA_PRODUCAO', 'DATA', 0),
+    (273, 27, 3, 'C', NULL, 13, '   Validade: ', 'ROTULO', 0),
+    (274, 27, 4, 'V', 'DD/MM/YYYY', 10, 'DATA_VALIDADE', 'DATA', 0),
+    (275, 27, 5, 'C', NULL, 3, '^FS', 'FIM_CAMPO', 0),
+    (281, 28, 1, 'C', NULL, 40, '^FO40,270^BY2^BCN,140,Y,N,N,D^FD', 'CAMPO', 0),
+    (282, 28, 2, 'V', NULL, 80, 'GS1_128', 'CODIGO', 1),
+    (283, 28, 3, 'C', NULL, 3, '^FS', 'FIM_CAMPO', 0),
+    (291, 29, 1, 'C', NULL, 3, '^XZ', 'FIM', 0);
 
 -- Production lines: 1 scale station (serial reader + TCP scale), 2 conveyor with an Asuan PLC
 INSERT INTO "kapro_pcp.linha_producao" (

@@ -116,7 +116,8 @@ CREATE TABLE IF NOT EXISTS "kapro_ven.produto" (
     dias_validade REAL,
     calcula_validade_sobre TEXT,
     quantidade_caixa REAL,
-    quantidade_pecas_caixa REAL
+    quantidade_pecas_caixa REAL,
+    gtin TEXT -- GTIN-14 of the box (indicator 9: variable measure), printed in its GS1-128 barcode
 );
 CREATE INDEX IF NOT EXISTS "kapro_ven.ix_produto_codigo" ON "kapro_ven.produto" (codigo_produto);
 CREATE INDEX IF NOT EXISTS "kapro_ven.ix_produto_grupo" ON "kapro_ven.produto" (id_grupo_produto);
