@@ -22,9 +22,11 @@ int positiveNumber(const QString& option, const QString& text) {
 
 QString usage() {
     return QStringLiteral(
-        "uso: kapro-host --db CAMINHO [--modal | --no-modal] [--language N] [--param NOME=VALOR]...\n"
+        "uso: kapro-host --help\n"
+        "     kapro-host --db CAMINHO [--modal | --no-modal] [--language N] [--param NOME=VALOR]...\n"
         "                [--close-after SEGUNDOS]\n"
         "                [--autopilot-line TEXTO --autopilot-rows N [--autopilot-timeout SEGUNDOS]]\n"
+        "  --help, -h          mostra este uso e sai\n"
         "  --db CAMINHO        banco de dados da estação (arquivo existente)\n"
         "  --modal             abre a tela de produção modal e espera o fechamento (padrão)\n"
         "  --no-modal          abre a tela sem esperar e roda o laço de eventos até ela fechar\n"
@@ -50,7 +52,10 @@ HostOptions parseOptions(const QStringList& arguments) {
                 invalid(QStringLiteral("%1 precisa de um valor").arg(arg));
             return arguments.at(++i);
         };
-        if (arg == QLatin1String("--db")) {
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            options.help = true;
+            return options; // nothing else matters
+        } else if (arg == QLatin1String("--db")) {
             options.databasePath = value();
         } else if (arg == QLatin1String("--modal")) {
             options.modal = true;

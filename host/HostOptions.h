@@ -15,6 +15,7 @@ struct AutopilotOptions {
 };
 
 struct HostOptions {
+    bool help = false; // --help / -h: print the usage and do nothing else
     QString databasePath;
     bool modal = true;
     int language = 1;
@@ -23,7 +24,8 @@ struct HostOptions {
     std::optional<AutopilotOptions> autopilot; // --autopilot-line / --autopilot-rows (with --no-modal)
 };
 
-// Parses the arguments after the program name; throws std::invalid_argument with the reason.
+// Parses the arguments after the program name; throws std::invalid_argument with the reason. Needs
+// no application object, so it runs before any window system is reached.
 HostOptions parseOptions(const QStringList& arguments);
 QString usage();
 

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -107,14 +108,23 @@ int run(const HostOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // The arguments are read before the application object exists: --help and a bad command line
+    // need no window system.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     HostOptions options;
     try {
-        options = parseOptions(QApplication::arguments().mid(1));
+        options = parseOptions(arguments);
     } catch (const std::invalid_argument& e) {
         report(2, QString::fromUtf8(e.what()));
         std::fputs(qUtf8Printable(usage()), stderr);
         return 2;
     }
+    if (options.help) {
+        std::fputs(qUtf8Printable(usage()), stdout);
+        return 0;
+    }
+    QApplication app(argc, argv);
     return run(options);
 }

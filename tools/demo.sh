@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # ./run demo [--boxes N]: a whole simulated station on the demo database (demo-data/demo.db).
 #   line 1 (scale station): scale on TCP 127.0.0.1:4001, pre-label reader on demo-data/tty-leitor
-#   line 2 (conveyor "Asuan"): simulated PLC reached by the simulator tag library
+#   line 2 (conveyor "Asuan"): simulated PLC on TCP 127.0.0.1:48400, reached by the simulator tag library
 #   labels go to the printer file demo-data/impressora.prn
-# With a display (and without --boxes) the production screen opens for an operator. Without a
-# display, or with --boxes N, the station runs headless: N boxes on line 1, then N boxes on line 2,
-# and the day's production log is printed. The simulators always stop when the script ends.
+# With a display (and without --boxes) the production screen opens for an operator; the reader sends
+# the line 1 pre-labels once the station has started weighing. Without a display, or with --boxes N,
+# the station runs headless: N boxes on line 1, then N boxes on line 2, and the day's production log
+# is printed. One demo at a time uses demo-data/; the station and the simulators stop with the
+# script, on Ctrl-C and SIGTERM too. The station's own output goes to demo-data/kapro-host.log.
 set -euo pipefail
 BUILD="$1"; shift || true
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -13,6 +15,9 @@ BIN="$BUILD/bin"
 DATA="$ROOT/demo-data"
 DB="$DATA/demo.db"
 PRINTER="$DATA/impressora.prn"
+HOST_LOG="$DATA/kapro-host.log"
+SCALE_PORT=4001
+PLC_PORT=48400
 BOXES=""
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -32,6 +37,78 @@ if [ -n "$BOXES" ] || [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 mkdir -p "$DATA"
 
+# --- One demo at a time --------------------------------------------------------------------------
+# Every process started below inherits the locked descriptor, so a station that outlived its script
+# still keeps a second demo away from its database.
+exec 9> "$DATA/demo.lock"
+if ! flock -n 9; then
+    echo "./run demo: another demo is running on $DATA (its database, devices and ports)." >&2
+    echo "Stop it first (Ctrl-C in its terminal, or close its screen), then run again." >&2
+    exit 1
+fi
+
+# --- Processes: the station and the simulators stop with this script ------------------------------
+PIDS=()  # simulators
+HOST=""  # the running station
+stop() { # $1: pid; ends it and waits for it
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
+cleanup() {
+    trap '' INT TERM HUP # a second Ctrl-C does not cut the clean-up short
+    [ -n "$HOST" ] && stop "$HOST"
+    for pid in "${PIDS[@]}"; do
+        stop "$pid"
+    done
+}
+trap cleanup EXIT
+trap 'echo; echo "Demo interrupted: stopping the station and the simulators."; exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP # the terminal closed
+
+# Waits until the file holds a line with the text; fails when the process ends first or after the
+# timeout (seconds, 0: none).
+wait_for_line() { # $1: file, $2: text, $3: pid, $4: timeout
+    local waited=0
+    until grep -q "$2" "$1" 2>/dev/null; do
+        kill -0 "$3" 2>/dev/null || return 1
+        [ "$4" -gt 0 ] && [ "$waited" -ge $(($4 * 10)) ] && return 1
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+}
+
+# The devices that listen on fixed ports start before the database is touched: a port already taken
+# ends the demo here, with the simulator's own message.
+start_failed() { # $1: what, $2: port, $3: log
+    echo "./run demo: cannot start the $1: TCP port $2 is already in use by another program." >&2
+    echo "  $(head -n 1 "$3")" >&2
+    echo "Free the port (another demo or simulator still running?) and run again." >&2
+    exit 1
+}
+"$BIN/kapro-sim" scale --tcp "$SCALE_PORT" --weight 20.5 > "$DATA/balanca.log" 2>&1 &
+PIDS+=($!)
+wait_for_line "$DATA/balanca.log" "scale: tcp" $! 10 || start_failed "scale of line 1" "$SCALE_PORT" "$DATA/balanca.log"
+
+# The PLC takes its readings on standard input (a named pipe kept open by this script).
+PLC_FIFO="$DATA/plc.fifo"
+rm -f "$PLC_FIFO"; mkfifo "$PLC_FIFO"
+"$BIN/kapro-sim" plc --port "$PLC_PORT" --server Kapro.Simulador.OPC --tag-read ESTEIRA1.LEITURA \
+    --tag-ident ESTEIRA1.IDENTIFICADOR --tag-write ESTEIRA1.CONFIRMACAO < "$PLC_FIFO" > "$DATA/plc.log" 2>&1 &
+PIDS+=($!)
+exec 4> "$PLC_FIFO"
+wait_for_line "$DATA/plc.log" "listening" $! 10 || start_failed "PLC of line 2" "$PLC_PORT" "$DATA/plc.log"
+export KAPRO_SIM_PLC="127.0.0.1:$PLC_PORT"
+
+# The reader takes codes on standard input too.
+READER_FIFO="$DATA/leitor.fifo"
+rm -f "$READER_FIFO"; mkfifo "$READER_FIFO"
+"$BIN/kapro-sim" reader --link "$DATA/tty-leitor" --stdin --delay 0 --interval 200 < "$READER_FIFO" \
+    > "$DATA/leitor.log" 2>&1 &
+PIDS+=($!)
+exec 3> "$READER_FIFO"
+wait_for_line "$DATA/leitor.log" "reader: pty" $! 10 || { echo "the reader did not start (see $DATA/leitor.log)" >&2; exit 1; }
+
 # --- Database ------------------------------------------------------------------------------------
 # Keep the role password of an earlier demo database (its settings file beside the database).
 ROLE_ARGS=()
@@ -50,48 +127,18 @@ codes() { # $1: first pre-label, $2: last
 }
 log_rows() { values "select count(*) from kapro_pcp.producao_automatica"; }
 
-# --- Simulated devices ---------------------------------------------------------------------------
-PIDS=()
-cleanup() {
-    for pid in "${PIDS[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
 : > "$PRINTER" # the printer sink: the station writes each label to this file
-"$BIN/kapro-sim" scale --tcp 4001 --weight 20.5 > "$DATA/balanca.log" 2>&1 &
-PIDS+=($!)
-
-# The reader takes codes on standard input (a named pipe kept open by this script).
-READER_FIFO="$DATA/leitor.fifo"
-rm -f "$READER_FIFO"; mkfifo "$READER_FIFO"
-"$BIN/kapro-sim" reader --link "$DATA/tty-leitor" --stdin --delay 0 --interval 200 < "$READER_FIFO" \
-    > "$DATA/leitor.log" 2>&1 &
-PIDS+=($!)
-exec 3> "$READER_FIFO"
-
+: > "$HOST_LOG"
+BOXES_PER_LINE="${BOXES:-10}"
+LINE1_CODES="$(codes 1 "$BOXES_PER_LINE")"
 # Line 2 readings: the pre-label code, the weight in grams (6 digits) and "g": 32 characters.
-PLC_READINGS="$DATA/leituras-plc.txt"
-plc_readings() { # $1: how many (pre-labels 31 on)
-    local i=0 code
-    for code in $(codes 31 $((30 + $1))); do
-        printf '%s%06dg\n' "$code" $((20400 + 10 * i))
-        i=$((i + 1))
-    done
-}
-plc_readings "${BOXES:-10}" > "$PLC_READINGS"
-export KAPRO_SIM_PLC=127.0.0.1:48400
-"$BIN/kapro-sim" plc --port 48400 --server Kapro.Simulador.OPC --tag-read ESTEIRA1.LEITURA \
-    --tag-ident ESTEIRA1.IDENTIFICADOR --tag-write ESTEIRA1.CONFIRMACAO \
-    --file "$PLC_READINGS" > "$DATA/plc.log" 2>&1 &
-PIDS+=($!)
-sleep 1
-for pid in "${PIDS[@]}"; do
-    kill -0 "$pid" 2>/dev/null || { echo "a simulator did not start (see $DATA/*.log)" >&2; exit 1; }
-done
+LINE2_READINGS="$(i=0; for code in $(codes 31 $((30 + BOXES_PER_LINE))); do
+    printf '%s%06dg\n' "$code" $((20400 + 10 * i)); i=$((i + 1)); done)"
+echo "Line 1: the reader sends these pre-labels, one per box:"
+printf '  %s\n' $LINE1_CODES
+echo "Line 2: the PLC publishes these readings (pre-label, then the weight in grams):"
+printf '  %s\n' $LINE2_READINGS
+printf '%s\n' $LINE2_READINGS >&4
 
 # Scans one code and waits for its production-log row (the weighing window is 3 s), then gives the
 # station a moment to print the label before the next scan.
@@ -105,43 +152,55 @@ scan() { # $1: code
     sleep 1.5
 }
 
+# Only the station's own lines reach the console; Qt's start-up notes stay in the log.
+host_lines() { # $1: first line of the log to look at
+    tail -n +"$1" "$HOST_LOG" | grep -E '^(kapro-host|autopilot):' || true
+}
+
 if [ "$HEADLESS" -eq 0 ]; then
-    echo "Station ready. Line 1: scans every 6 s; line 2: the PLC publishes 10 readings. Close the screen to end."
-    (
-        for code in $(codes 1 10); do
-            sleep 6
-            echo "$code" >&3
+    "$BIN/kapro-host" --db "$DB" --no-modal >> "$HOST_LOG" 2>&1 &
+    HOST=$!
+    echo
+    echo "The production screen is open: pick \"LINHA 1\" and press \"Iniciar\" (or F10); the reader"
+    echo "sends the pre-labels once the station is weighing. \"LINHA 2\" takes the PLC's readings."
+    echo "Close the screen (or press Ctrl-C here) to end the demo. Station log: $HOST_LOG"
+    if wait_for_line "$DATA/balanca.log" "scale: client connected" "$HOST" 0; then
+        sleep 2 # the station clears the reader's buffers when it opens the port
+        for code in $LINE1_CODES; do
+            kill -0 "$HOST" 2>/dev/null || break
+            echo "Reader: $code"
+            scan "$code"
         done
-    ) &
-    PIDS+=($!)
-    "$BIN/kapro-host" --db "$DB" --no-modal
-    exit 0
+    fi
+    status=0
+    wait "$HOST" || status=$?
+    HOST=""
+    host_lines 1
+    exit "$status"
 fi
 
 # --- Headless: the autopilot runs each line ------------------------------------------------------
 run_line() { # $1: line text, $2: boxes, $3: function that feeds the line (optional)
-    local out="$DATA/host-$2-$RANDOM.log" host status=0
+    local status=0 from
+    from=$(($(wc -l < "$HOST_LOG") + 1))
     "$BIN/kapro-host" --db "$DB" --no-modal --autopilot-line "$1" --autopilot-rows "$2" \
-        --autopilot-timeout 120 > "$out" 2>&1 &
-    host=$!
+        --autopilot-timeout 120 >> "$HOST_LOG" 2>&1 &
+    HOST=$!
     if [ -n "${3:-}" ]; then
-        for _ in $(seq 1 100); do
-            grep -q "autopilot: started" "$out" && break
-            kill -0 "$host" 2>/dev/null || break
-            sleep 0.2
-        done
-        "$3"
+        wait_for_line "$HOST_LOG" "autopilot: started" "$HOST" 20 && "$3"
     fi
-    wait "$host" || status=$?
-    cat "$out"
+    wait "$HOST" || status=$?
+    HOST=""
+    host_lines "$from"
     return "$status"
 }
 feed_line1() {
-    for code in $(codes 1 "$BOXES"); do
+    for code in $LINE1_CODES; do
         scan "$code"
     done
 }
 
+echo
 echo "Line 1: $BOXES boxes through the scale and the reader..."
 run_line "LINHA 1" "$BOXES" feed_line1
 echo "Line 2: $BOXES boxes from the conveyor PLC..."

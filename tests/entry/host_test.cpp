@@ -14,13 +14,18 @@ namespace {
 struct HostRun {
     int status = -1;
     QString errors;
+    QString output;
 };
 
+// platform "xcb" without DISPLAY: a window system that cannot be reached.
 HostRun runHost(const QStringList& arguments,
-                const QString& program = QStringLiteral(KAPRO_BIN_DIR "/kapro-host")) {
+                const QString& program = QStringLiteral(KAPRO_BIN_DIR "/kapro-host"),
+                const QString& platform = QStringLiteral("offscreen")) {
     QProcess host;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(KAPRO_BIN_DIR));
     host.setProcessEnvironment(env);
     host.start(program, arguments);
@@ -30,7 +35,7 @@ HostRun runHost(const QStringList& arguments,
         return {};
     }
     return {host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1,
-            QString::fromUtf8(host.readAllStandardError())};
+            QString::fromUtf8(host.readAllStandardError()), QString::fromUtf8(host.readAllStandardOutput())};
 }
 
 class Host : public ::testing::Test {
@@ -78,4 +83,17 @@ TEST_F(Host, EachMissingPieceHasItsMessageAndStatus) {
     EXPECT_EQ(noModule.status, 4);
     EXPECT_TRUE(noModule.errors.contains(QStringLiteral("módulo não encontrado")))
         << qPrintable(noModule.errors);
+}
+
+TEST_F(Host, HelpAndBadArgumentsNeedNoWindowSystem) {
+    const QString host = QStringLiteral(KAPRO_BIN_DIR "/kapro-host");
+    for (const QString& help : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+        const HostRun run = runHost({help}, host, QStringLiteral("xcb"));
+        EXPECT_EQ(run.status, 0) << qPrintable(run.errors);
+        EXPECT_TRUE(run.output.startsWith(QStringLiteral("uso: kapro-host"))) << qPrintable(run.output);
+    }
+    const HostRun bad =
+        runHost({QStringLiteral("--db"), m_database, QStringLiteral("--bogus")}, host, QStringLiteral("xcb"));
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(bad.errors.contains(QStringLiteral("opção desconhecida: --bogus"))) << qPrintable(bad.errors);
 }

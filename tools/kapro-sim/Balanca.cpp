@@ -109,6 +109,8 @@ public:
                             responder(s);
                 });
                 m_clientes.push_back(s);
+                // Scripts wait for this line: the station has started weighing.
+                anunciar(QStringLiteral("scale: client connected"));
             }
         });
         if (!m_servidor->listen(QHostAddress::LocalHost, porta))
