@@ -23,14 +23,15 @@ int positiveNumber(const QString& option, const QString& text) {
 QString usage() {
     return QStringLiteral(
         "uso: kapro-host --help\n"
-        "     kapro-host --db CAMINHO [--modal | --no-modal] [--language N] [--param NOME=VALOR]...\n"
-        "                [--close-after SEGUNDOS]\n"
+        "     kapro-host --db CAMINHO [--modal | --no-modal] [--language N] [--company N]\n"
+        "                [--param NOME=VALOR]... [--close-after SEGUNDOS]\n"
         "                [--autopilot-line TEXTO --autopilot-rows N [--autopilot-timeout SEGUNDOS]]\n"
         "  --help, -h          mostra este uso e sai\n"
         "  --db CAMINHO        banco de dados da estação (arquivo existente)\n"
         "  --modal             abre a tela de produção modal e espera o fechamento (padrão)\n"
         "  --no-modal          abre a tela sem esperar e roda o laço de eventos até ela fechar\n"
         "  --language N        idioma entregue ao módulo: 1 português, 2 espanhol, 3 inglês\n"
+        "  --company N         empresa da sessão (padrão: a única ou a primeira empresa do banco)\n"
         "  --param NOME=VALOR  parâmetro adicional entregue ao módulo (pode repetir)\n"
         "  --close-after S     fecha a tela sozinho após S segundos\n"
         "  --autopilot-line T  (com --no-modal) escolhe a linha T, inicia, espera N registros no log de\n"
@@ -63,6 +64,8 @@ HostOptions parseOptions(const QStringList& arguments) {
             options.modal = false;
         } else if (arg == QLatin1String("--language")) {
             options.language = positiveNumber(arg, value());
+        } else if (arg == QLatin1String("--company")) {
+            options.company = positiveNumber(arg, value());
         } else if (arg == QLatin1String("--close-after")) {
             options.closeAfterSeconds = positiveNumber(arg, value());
         } else if (arg == QLatin1String("--autopilot-line")) {

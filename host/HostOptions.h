@@ -19,6 +19,7 @@ struct HostOptions {
     QString databasePath;
     bool modal = true;
     int language = 1;
+    std::optional<int> company;                // --company N; none: the database's only or first company
     QList<QPair<QString, QString>> params;     // --param NAME=VALUE, in order
     std::optional<int> closeAfterSeconds;      // closes the screen by itself (demos, offscreen runs)
     std::optional<AutopilotOptions> autopilot; // --autopilot-line / --autopilot-rows (with --no-modal)

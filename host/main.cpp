@@ -58,7 +58,6 @@ int run(const HostOptions& options) {
     try {
         handle = openConnection(path);
         hostDatabase.adoptHandle(handle);
-        writeHandOver(hostDatabase.databaseName(), handOverParams(options, userName()));
     } catch (const std::exception& e) {
         return report(3, QStringLiteral("não foi possível abrir o banco de dados %1: %2")
                              .arg(path, QString::fromUtf8(e.what())));
@@ -67,6 +66,18 @@ int run(const HostOptions& options) {
         hostDatabase.releaseHandle();
         closeConnection(handle);
     };
+    try {
+        const int company = sessionCompany(hostDatabase.databaseName(), options.company);
+        if (company != 0)
+            setSessionCompany(hostDatabase.databaseName(), company);
+        writeHandOver(hostDatabase.databaseName(), handOverParams(options, userName(), company));
+    } catch (const std::invalid_argument& e) {
+        closeDatabase();
+        return report(2, QString::fromUtf8(e.what()));
+    } catch (const std::exception& e) {
+        closeDatabase();
+        return report(3, QStringLiteral("banco de dados %1: %2").arg(path, QString::fromUtf8(e.what())));
+    }
 
     ModuleLibrary module;
     try {

@@ -124,7 +124,9 @@ void generatePlantYear(DbHandle handle, const PlantYearSize& size) {
 }
 
 QString plantYearDatabase() {
-    const QString path = QDir::temp().filePath(QStringLiteral("kapro-plant-year-1.db"));
+    // Named by the schema's version: a file cached by a build with another schema is not reused.
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("kapro-plant-year-1-esquema-%1.db").arg(server::schemaVersion()));
     if (QFile::exists(path))
         return path;
     const QString partial = path + QStringLiteral(".partial");

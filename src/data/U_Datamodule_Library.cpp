@@ -4,11 +4,11 @@
 #include "db/DatabaseError.h"
 #include "db/TQuery.h"
 #include "platform/Format.h"
+#include "server/Server.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace kapro {
 
@@ -35,8 +35,7 @@ QString checkedRolePassword(const TDatabase& database) {
             QStringLiteral("Senha do papel KAPRO_USER não configurada (variável KAPRO_ROLE_PASSWORD "
                            "ou [Database] RolePassword em %1).")
                 .arg(rolePasswordFile()));
-    static const QRegularExpression plainWord(QStringLiteral("^[A-Za-z0-9_$#]+$"));
-    if (!plainWord.match(*password).hasMatch())
+    if (!server::isValidRolePassword(*password))
         throw DatabaseError(
             QStringLiteral("Senha do papel KAPRO_USER configurada com caracteres inválidos."));
     return *password;

@@ -39,7 +39,7 @@ QString sessionUser(const QString& user) {
     throw DatabaseError(QStringLiteral("%1 %2: %3").arg(what, path, reason));
 }
 
-// Objects of the layer itself, present in every database before the server's schema.
+// Objects of the layer itself, created with the server's schema in a new database.
 const char* const kLayerSchema = R"(
 CREATE TABLE IF NOT EXISTS dual(dummy TEXT);
 INSERT INTO dual SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM dual);
@@ -47,20 +47,71 @@ CREATE TABLE IF NOT EXISTS kapro_sequence(name TEXT PRIMARY KEY, value INTEGER N
                                           increment INTEGER NOT NULL DEFAULT 1);
 )";
 
-DbHandle registerConnection(sqlite3* db, const QString& path, const QString& user) {
+enum class Mode { Open, Create, Upgrade };
+
+bool isEmptyDatabase(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master", -1, &st, nullptr);
+    const bool empty = sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    return empty;
+}
+
+// Nothing is written to a file before it shows it is the station's database at the version this
+// program works with (or, when creating, that it is empty).
+void checkSchema(sqlite3* db, const QString& path, Mode mode) {
+    if (mode == Mode::Create && isEmptyDatabase(db))
+        return;
+    const int version = server::storedSchemaVersion(db);
+    QString problem;
+    if (mode == Mode::Upgrade)
+        problem = server::upgradeRefusal(db);
+    else if (version == 0)
+        problem = QStringLiteral("não é um banco de dados da estação: falta a versão do esquema (um banco "
+                                 "novo é criado com kapro-db init; um da estação gravado por uma versão "
+                                 "anterior do programa é atualizado com kapro-db upgrade)");
+    else if (version < server::schemaVersion())
+        problem = QStringLiteral("esquema na versão %1, este programa usa a versão %2 (atualize com "
+                                 "kapro-db upgrade)")
+                      .arg(version)
+                      .arg(server::schemaVersion());
+    else if (version > server::schemaVersion())
+        problem = QStringLiteral("esquema na versão %1, mais nova que a deste programa (%2)")
+                      .arg(version)
+                      .arg(server::schemaVersion());
+    if (!problem.isEmpty()) {
+        sqlite3_close_v2(db);
+        throw DatabaseError(QStringLiteral("Banco de dados %1: %2").arg(path, problem));
+    }
+}
+
+DbHandle registerConnection(sqlite3* db, const QString& path, const QString& user, Mode mode,
+                            int* previousVersion) {
     const bool memory = path == u":memory:";
-    const char* pragmas = memory ? "PRAGMA case_sensitive_like = ON;"
-                                 : "PRAGMA case_sensitive_like = ON; PRAGMA journal_mode = WAL;";
     // Reading the schema is the first access to the file: a corrupt file or one that is not a
     // database fails here.
-    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, pragmas, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
         failOpen(db, path, QStringLiteral("Banco de dados inválido"));
     sqlite3_busy_timeout(db, 10000);
+    if (!memory)
+        checkSchema(db, path, mode);
+    const char* pragmas = memory ? "PRAGMA case_sensitive_like = ON;"
+                                 : "PRAGMA case_sensitive_like = ON; PRAGMA journal_mode = WAL;";
+    if (sqlite3_exec(db, pragmas, nullptr, nullptr, nullptr) != SQLITE_OK)
+        failOpen(db, path, QStringLiteral("Banco de dados inválido"));
     auto conn = std::make_shared<db::Connection>(db, path, sessionUser(user).toUpper());
     db::registerOracleFunctions(*conn);
-    conn->exec(kLayerSchema);
-    server::createSchema(db);
+    if (memory || (mode == Mode::Create && server::storedSchemaVersion(db) == 0)) {
+        conn->exec(kLayerSchema);
+        server::createSchema(db);
+    } else if (mode == Mode::Upgrade) {
+        try {
+            *previousVersion = server::upgradeSchema(db);
+        } catch (const DatabaseError& e) {
+            throw DatabaseError(QStringLiteral("Banco de dados %1: %2").arg(path, e.message()));
+        }
+    }
+    server::createSessionObjects(db);
     server::registerRoutines(db);
     std::lock_guard lock(registryMutex());
     const DbHandle handle = g_nextHandle++;
@@ -68,10 +119,11 @@ DbHandle registerConnection(sqlite3* db, const QString& path, const QString& use
     return handle;
 }
 
-DbHandle open(const QString& path, const QString& user, bool create) {
+DbHandle open(const QString& path, const QString& user, Mode mode, int* previousVersion = nullptr) {
     if (path.isEmpty())
         throw DatabaseError(QStringLiteral("Caminho do banco de dados não informado"));
     const bool memory = path == u":memory:";
+    const bool create = mode == Mode::Create;
     if (!memory && !create && !QFileInfo::exists(path))
         throw DatabaseError(QStringLiteral("Banco de dados não encontrado: %1").arg(path));
     sqlite3* db = nullptr;
@@ -80,17 +132,25 @@ DbHandle open(const QString& path, const QString& user, bool create) {
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK)
         failOpen(db, path, QStringLiteral("Não foi possível abrir o banco de dados"));
     sqlite3_extended_result_codes(db, 1);
-    return registerConnection(db, path, user);
+    return registerConnection(db, path, user, mode, previousVersion);
 }
 
 } // namespace
 
 DbHandle openConnection(const QString& path, const QString& user) {
-    return open(path, user, false);
+    return open(path, user, Mode::Open);
 }
 
 DbHandle createDatabase(const QString& path, const QString& user) {
-    return open(path, user, true);
+    return open(path, user, Mode::Create);
+}
+
+int upgradeDatabase(const QString& path) {
+    if (path == u":memory:")
+        throw DatabaseError(QStringLiteral("Um banco em memória já nasce na versão atual"));
+    int previous = 0;
+    closeConnection(open(path, {}, Mode::Upgrade, &previous));
+    return previous;
 }
 
 void closeConnection(DbHandle handle) {

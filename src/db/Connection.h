@@ -9,13 +9,19 @@ namespace kapro {
 
 using DbHandle = std::uint32_t;
 
-// Opens an existing database file and brings its schema up to date (objects missing are created);
-// ":memory:" is a fresh in-memory database with the schema. `user` is the session's database user
-// (what SQL's USER returns, upper-cased); empty: the environment variable KAPRO_DB_USER, else KAPRO.
-// Throws DatabaseError naming the file when it is missing, unreadable or not a database.
+// Opens an existing database file of the station: one that carries the schema's version row at the
+// version this program works with. ":memory:" is a fresh in-memory database with the schema. `user`
+// is the session's database user (what SQL's USER returns, upper-cased); empty: the environment
+// variable KAPRO_DB_USER, else KAPRO. Throws DatabaseError naming the file when it is missing,
+// unreadable, not a database, not the station's (nothing is written to it then) or at another version.
 DbHandle openConnection(const QString& path, const QString& user = {});
-// As openConnection, but creates the file when it does not exist (administration tools only).
+// As openConnection, but a missing or empty file becomes a new database with the schema
+// (administration tools only).
 DbHandle createDatabase(const QString& path, const QString& user = {});
+// Brings a database file of the station written by an earlier version of the program up to the
+// schema's version, in one transaction; returns the version it had (0: from before versions were
+// kept). Throws DatabaseError for a file that is not the station's or is newer than the program.
+int upgradeDatabase(const QString& path);
 // Closes the connection; throws DatabaseError for a handle never issued or already closed.
 void closeConnection(DbHandle handle);
 bool isValidHandle(DbHandle handle);

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace kapro::db {
 
 namespace {
@@ -141,6 +143,8 @@ std::shared_ptr<PreparedSql> Connection::prepare(const QString& oracleSql) {
             throw DatabaseError(QStringLiteral("ORA-00933: SQL command not properly ended"));
         if (!st)
             prepared->statements.pop_back(); // text without a statement
+        else if (text.contains(QLatin1String("nextval("), Qt::CaseInsensitive))
+            prepared->drawsSequence = true;
     }
     if (prepared->adapted.cacheable) {
         if (m_cache.size() >= kCacheLimit)
@@ -153,18 +157,94 @@ std::shared_ptr<PreparedSql> Connection::prepare(const QString& oracleSql) {
 int Connection::execute(const QString& oracleSql, const QHash<QString, Variant>& params, ResultSet* rows) {
     std::lock_guard lock(m_mutex);
     const std::shared_ptr<PreparedSql> prepared = prepare(oracleSql);
-    if (prepared->statements.size() < 2)
-        return run(*prepared, params, rows);
-    // A block succeeds or fails as a whole, as an Oracle anonymous block does.
-    exec("SAVEPOINT kapro_block");
-    try {
+    if (prepared->statements.size() < 2 && !prepared->drawsSequence) {
         const int changed = run(*prepared, params, rows);
-        exec("RELEASE kapro_block");
+        forgetCommittedDraws();
         return changed;
+    }
+    // A block succeeds or fails as a whole, as an Oracle anonymous block does. A statement that
+    // draws from a sequence gets the same savepoint, so that its failure gives the values back to
+    // no one (see rollbackTo).
+    const QString savepoint = QStringLiteral("kapro_block");
+    exec("SAVEPOINT kapro_block");
+    int changed = 0;
+    try {
+        changed = run(*prepared, params, rows);
     } catch (const DatabaseError&) {
-        exec("ROLLBACK TO kapro_block; RELEASE kapro_block");
+        rollbackTo(savepoint);
         throw;
     }
+    release(savepoint);
+    return changed;
+}
+
+void Connection::sequenceDrawn(const QString& name, std::int64_t value) {
+    currval.insert(name, value);
+    auto it = m_uncommittedDraws.find(name);
+    if (it == m_uncommittedDraws.end())
+        m_uncommittedDraws.insert(name, value);
+    else
+        *it = std::max(*it, value);
+}
+
+void Connection::restoreSequences() {
+    for (auto it = m_uncommittedDraws.cbegin(); it != m_uncommittedDraws.cend(); ++it) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(m_db, "UPDATE kapro_sequence SET value = max(value, ?2) WHERE name = ?1", -1, &st,
+                           nullptr);
+        const QByteArray name = it.key().toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, it.value());
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            fail();
+    }
+}
+
+// Outside any transaction every draw so far is durable (or was restored): nothing to remember.
+void Connection::forgetCommittedDraws() {
+    if (sqlite3_get_autocommit(m_db))
+        m_uncommittedDraws.clear();
+}
+
+void Connection::rollbackTo(const QString& savepoint) {
+    std::lock_guard lock(m_mutex);
+    bool open = !sqlite3_get_autocommit(m_db);
+    if (open) {
+        try {
+            exec(QStringLiteral("ROLLBACK TO %1").arg(savepoint).toUtf8().constData());
+        } catch (const DatabaseError&) {
+            // The savepoint went with its transaction (a commit that failed on the way): end the rest.
+            exec("ROLLBACK");
+            open = false;
+        }
+    }
+    if (!open) {
+        // The whole transaction is gone: put the sequences back on their own.
+        restoreSequences();
+        forgetCommittedDraws();
+        return;
+    }
+    try {
+        restoreSequences();
+    } catch (const DatabaseError&) {
+        exec(QStringLiteral("RELEASE %1").arg(savepoint).toUtf8().constData());
+        throw;
+    }
+    exec(QStringLiteral("RELEASE %1").arg(savepoint).toUtf8().constData());
+    forgetCommittedDraws();
+}
+
+void Connection::release(const QString& savepoint) {
+    std::lock_guard lock(m_mutex);
+    try {
+        exec(QStringLiteral("RELEASE %1").arg(savepoint).toUtf8().constData());
+    } catch (const DatabaseError&) {
+        rollbackTo(savepoint);
+        throw;
+    }
+    forgetCommittedDraws();
 }
 
 int Connection::run(PreparedSql& prepared, const QHash<QString, Variant>& params, ResultSet* rows) {

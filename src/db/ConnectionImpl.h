@@ -22,6 +22,7 @@ namespace kapro::db {
 struct PreparedSql {
     sql::AdaptedSql adapted;
     std::vector<sqlite3_stmt*> statements;
+    bool drawsSequence = false; // calls nextval(): runs inside a savepoint (see Connection::execute)
     PreparedSql() = default;
     PreparedSql(const PreparedSql&) = delete;
     PreparedSql& operator=(const PreparedSql&) = delete;
@@ -61,16 +62,30 @@ public:
     QHash<QString, std::int64_t> currval;
     int transactionDepth = 0;
 
+    // Records a value nextval() handed out. Sequences stand outside transactions: a value once drawn
+    // is never drawn again, even when the statement or transaction that drew it rolls back.
+    void sequenceDrawn(const QString& name, std::int64_t value);
+    // Undoes the work since `savepoint` and releases it, keeping every sequence value drawn meanwhile
+    // spent. The sequence store is put back inside the savepoint's own transaction, so no other
+    // connection can draw between the rollback and the restore (SQLite has one writer at a time).
+    void rollbackTo(const QString& savepoint);
+    // Releases `savepoint` (a commit when it is the outermost); when that fails, rolls back as above.
+    void release(const QString& savepoint);
+
 private:
     std::shared_ptr<PreparedSql> prepare(const QString& oracleSql);
     int run(PreparedSql& prepared, const QHash<QString, Variant>& params, ResultSet* rows);
     [[noreturn]] void fail() const;
+    void restoreSequences();
+    void forgetCommittedDraws();
 
     sqlite3* m_db;
     QString m_path;
     QString m_user;
     std::recursive_mutex m_mutex;
     QHash<QString, std::shared_ptr<PreparedSql>> m_cache; // by Oracle text
+    // Highest value drawn per sequence (lower-case name) that no commit has made durable yet.
+    QHash<QString, std::int64_t> m_uncommittedDraws;
 };
 
 // The connection behind a handle; throws DatabaseError for a handle never issued or closed.

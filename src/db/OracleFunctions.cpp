@@ -381,7 +381,7 @@ void fnNextval(sqlite3_context* ctx, int, Args a) {
         throw FormatError(error.toStdString());
     if (rc != SQLITE_ROW)
         throw FormatError("ORA-02289: sequence does not exist");
-    conn.currval.insert(name, value);
+    conn.sequenceDrawn(name, value);
     sqlite3_result_int64(ctx, value);
 }
 

@@ -153,7 +153,7 @@ Transaction::~Transaction() {
     if (m_done)
         return;
     try {
-        finish("ROLLBACK TO kapro_tx_%1; RELEASE kapro_tx_%1");
+        finish(false);
     } catch (const DatabaseError&) {
         // nothing more can be undone; the lock is released by finish in every case
     }
@@ -162,18 +162,22 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     if (m_done)
         throw DatabaseError(QStringLiteral("Transação já encerrada"));
-    finish("RELEASE kapro_tx_%1");
+    finish(true);
 }
 
-void Transaction::finish(const char* statement) {
+// A commit that fails rolls back: the transaction never stays open behind a failed commit.
+void Transaction::finish(bool commit) {
     m_done = true;
     --m_connection->transactionDepth;
-    const QByteArray text = QString::fromLatin1(statement).arg(m_connection->transactionDepth).toUtf8();
+    const QString savepoint = QStringLiteral("kapro_tx_%1").arg(m_connection->transactionDepth);
     struct Unlock {
         std::recursive_mutex& m;
         ~Unlock() { m.unlock(); }
     } unlock{m_connection->mutex()};
-    m_connection->exec(text.constData());
+    if (commit)
+        m_connection->release(savepoint);
+    else
+        m_connection->rollbackTo(savepoint);
 }
 
 } // namespace kapro

@@ -57,7 +57,8 @@ private:
 };
 
 // Holds the connection of a database for one thread until commit or destruction; every statement
-// of that thread in between belongs to one transaction, other threads wait. Rolls back unless committed.
+// of that thread in between belongs to one transaction, other threads wait. Rolls back unless committed;
+// a commit that fails rolls back and throws. Sequence values drawn inside stay spent either way.
 class Transaction {
 public:
     explicit Transaction(const QString& databaseName = QStringLiteral("Data_Base"));
@@ -67,7 +68,7 @@ public:
     void commit();
 
 private:
-    void finish(const char* statement);
+    void finish(bool commit);
 
     DbHandle m_handle;
     bool m_done = false;

@@ -1,10 +1,10 @@
 // Separation lots and box sampling (reading thread). Applies only when the order item's sales order
 // goes to a destination that separates lots; then every box that gets past the order control is
 // linked to a lot on its pre-label row, including a box taken as a sample.
+#include "data/CatalogoErros.h"
 #include "data/DatabaseRoutines.h"
 #include "db/TQuery.h"
 #include "reading/CamposConsulta.h"
-#include "data/CatalogoErros.h"
 #include "reading/RegrasLeitura.h"
 #include "reading/TThreadLeitura.h"
 
@@ -197,10 +197,12 @@ void TThreadLeitura::ProcessarLoteSeparacao() {
         const bool primeiraCaixa = primeira == 1 && sequencia == 1;
         const bool ultimaCaixa =
             ultima == 1 && (produzido + media == limite || produzido + media >= quantidadeProduzir);
-        const bool amostra =
-            primeiraCaixa || ultimaCaixa ||
-            (aleatoria && arredondarPar(produzido) >=
-                              intervaloAmostra(limite, primeira, ultima, intervalos, amostrasAutomaticas));
+        // The interval is worked out for every box while interval sampling is on, first and last
+        // boxes too: a destination configured with no interval (K = 0) fails on its first box.
+        const bool porIntervalo =
+            aleatoria && arredondarPar(produzido) >=
+                             intervaloAmostra(limite, primeira, ultima, intervalos, amostrasAutomaticas);
+        const bool amostra = primeiraCaixa || ultimaCaixa || porIntervalo;
         if (amostra) {
             altera.paramByName(QStringLiteral("AMOSTRA")).setAsString(QStringLiteral("S"));
             altera.paramByName(QStringLiteral("AMOSTRA_AUTOMATICA")).setAsFloat(1);

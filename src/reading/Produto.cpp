@@ -1,10 +1,12 @@
 // Product details, limits, dates and tare, and the piece and weight rules (reading thread).
+#include "data/CatalogoErros.h"
 #include "data/DatabaseRoutines.h"
 #include "db/TQuery.h"
 #include "reading/CamposConsulta.h"
-#include "data/CatalogoErros.h"
 #include "reading/RegrasLeitura.h"
 #include "reading/TThreadLeitura.h"
+
+#include <cmath>
 
 namespace kapro {
 
@@ -136,8 +138,9 @@ void TThreadLeitura::CalcularDatas() {
     const TQuery& d = *Q_DetalhesProduto;
     if (!campoNulo(d, QStringLiteral("data_producao")))
         data_producao = Variant::dateTime(numeroCampo(d, QStringLiteral("data_producao")));
+    // A slaughter date is a day: the server's clock gives it without the time of day.
     data_abate = campoNulo(d, QStringLiteral("DATA_ABATE"))
-                     ? Variant::dateTime(agora)
+                     ? Variant::dateTime(std::floor(agora))
                      : Variant::dateTime(numeroCampo(d, QStringLiteral("DATA_ABATE")));
     if (!campoNulo(d, QStringLiteral("data_etiqueta")))
         data_impressa = Variant::dateTime(numeroCampo(d, QStringLiteral("data_etiqueta")));

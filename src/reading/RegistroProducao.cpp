@@ -21,7 +21,7 @@ void TThreadLeitura::ProcessarLeitura() {
     // Everything the reading writes (separation lot, pre-label, lot entry, item conclusion, log row)
     // commits together or not at all. The label worker runs on its own thread and needs the
     // connection, so the transaction ends before the label is requested.
-    {
+    try {
         Transaction transacao;
         DecodificarLeitura();
         if (vERRO.isEmpty())
@@ -33,6 +33,12 @@ void TThreadLeitura::ProcessarLeitura() {
         if (vERRO.isEmpty())
             GravarProducao();
         transacao.commit();
+    } catch (...) {
+        // The rows these ids were drawn for are gone: the error row must not link the pre-label to
+        // a lot entry (that would mark the box as used), and the ids are never handed out again.
+        vIdLoteEntrada = 0;
+        vNumeroCaixa.clear();
+        throw;
     }
     if (!vERRO.isEmpty())
         return;

@@ -3,6 +3,7 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace kapro::server {
 
@@ -69,6 +70,11 @@ QString generateRolePassword() {
         password += alphabet[QRandomGenerator::system()->bounded(i == 0 ? letters
                                                                         : static_cast<int>(alphabet.size()))];
     return password;
+}
+
+bool isValidRolePassword(const QString& password) {
+    static const QRegularExpression plainWord(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]{0,29}$"));
+    return plainWord.match(password).hasMatch();
 }
 
 } // namespace kapro::server

@@ -1,32 +1,96 @@
+#include "db/DatabaseError.h"
 #include "platform/Resources.h"
 #include "server/Server.h"
 #include "server/Sqlite.h"
-
-#include <QCryptographicHash>
-#include <QtEndian>
 
 namespace kapro::server {
 
 namespace {
 
-// A fingerprint of the schema script, kept in the file's user_version: a file that already has this
-// schema is not touched again (no write, no lock) when a connection opens it.
-int fingerprint(const QString& script) {
-    const QByteArray h = QCryptographicHash::hash(script.toUtf8(), QCryptographicHash::Sha256);
-    const quint32 value = qFromBigEndian<quint32>(h.constData()) & 0x7FFFFFFF;
-    return value == 0 ? 1 : static_cast<int>(value);
+// The schema this program creates and works with. Raise it with every change to schema.sql that a
+// file already in use needs, and add the step that brings a file of the previous version up to it.
+constexpr int kSchemaVersion = 1;
+
+// Upgrade steps: kUpgradeSteps[n] brings a file of version n to version n + 1. Version 0 is a file
+// of this station written before the schema kept its version: the schema script, whose statements
+// leave existing objects alone, completes it.
+const char* const kUpgradeSteps[] = {":/server/sql/schema.sql"};
+static_assert(std::size(kUpgradeSteps) == kSchemaVersion);
+
+bool hasTable(sqlite3* db, const char* name) {
+    Statement q(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    q.bind(1, QString::fromLatin1(name));
+    return q.step();
+}
+
+// A file of this station from before the version row: the marks the earlier program left on every
+// file it opened (its schema fingerprint in user_version, the sequences and the production log).
+bool isStationFileWithoutVersion(sqlite3* db) {
+    Statement fingerprint(db, "PRAGMA main.user_version");
+    return fingerprint.step() && fingerprint.integer(0) != 0 && hasTable(db, "kapro_sequence") &&
+           hasTable(db, "kapro_pcp.producao_automatica");
+}
+
+void writeVersion(sqlite3* db, int version) {
+    execScript(db, QStringLiteral("DELETE FROM \"kapro.versao_esquema\"; "
+                                  "INSERT INTO \"kapro.versao_esquema\" (versao) VALUES (%1)")
+                       .arg(version));
 }
 
 } // namespace
 
+int schemaVersion() {
+    return kSchemaVersion;
+}
+
+int storedSchemaVersion(sqlite3* db) {
+    if (!hasTable(db, "kapro.versao_esquema"))
+        return 0;
+    Statement q(db, "SELECT max(versao) FROM \"kapro.versao_esquema\"");
+    return q.step() && !q.isNull(0) ? static_cast<int>(q.integer(0)) : 0;
+}
+
 void createSchema(sqlite3* db) {
-    const QString schema = resourceText(QStringLiteral(":/server/sql/schema.sql"));
-    const int version = fingerprint(schema);
-    Statement current(db, "PRAGMA main.user_version");
-    if (!current.step() || current.integer(0) != version) {
-        execScript(db, schema);
-        execScript(db, QStringLiteral("PRAGMA main.user_version = %1").arg(version));
+    execScript(db, QStringLiteral("BEGIN"));
+    try {
+        execScript(db, resourceText(QStringLiteral(":/server/sql/schema.sql")));
+        writeVersion(db, kSchemaVersion);
+        execScript(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        execScript(db, QStringLiteral("ROLLBACK"));
+        throw;
     }
+}
+
+QString upgradeRefusal(sqlite3* db) {
+    const int from = storedSchemaVersion(db);
+    if (from > kSchemaVersion)
+        return QStringLiteral("esquema na versão %1, mais nova que a deste programa (%2)")
+            .arg(from)
+            .arg(kSchemaVersion);
+    if (from == 0 && !isStationFileWithoutVersion(db))
+        return QStringLiteral("não é um banco de dados da estação");
+    return {};
+}
+
+int upgradeSchema(sqlite3* db) {
+    if (const QString refusal = upgradeRefusal(db); !refusal.isEmpty())
+        throw DatabaseError(refusal);
+    const int from = storedSchemaVersion(db);
+    execScript(db, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (int version = from; version < kSchemaVersion; ++version)
+            execScript(db, resourceText(QString::fromLatin1(kUpgradeSteps[version])));
+        writeVersion(db, kSchemaVersion);
+        execScript(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        execScript(db, QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    return from;
+}
+
+void createSessionObjects(sqlite3* db) {
     execScript(db, resourceText(QStringLiteral(":/server/sql/session.sql")));
 }
 

@@ -7,10 +7,23 @@ struct sqlite3;
 
 namespace kapro::server {
 
-// Creates every table, view, sequence and index the module uses; leaves existing objects alone.
-// Also creates the session objects of the connection (hand-over rows, IN-clause lists).
-// Throws DatabaseError with SQLite's message on failure.
+// The schema's version. A database of the station carries it in the one row of
+// "kapro.versao_esquema", written when the database is created: a file without that row is not
+// the station's database, and the layer opens no such file.
+int schemaVersion();                  // the version this program creates and works with
+int storedSchemaVersion(sqlite3* db); // the version a database carries, 0 when none; reads only
+// Creates every table, view, sequence and index the module uses in a new database, and its version
+// row, as one transaction. Throws DatabaseError with SQLite's message on failure.
 void createSchema(sqlite3* db);
+// Why a database cannot be upgraded (not the station's, or newer than the program); empty when it
+// can. Reads only.
+QString upgradeRefusal(sqlite3* db);
+// Brings an older database of the station up to schemaVersion(), step by step, in one transaction;
+// returns the version it had (0: a file of the station written before versions were kept). Throws
+// DatabaseError with upgradeRefusal() when it cannot.
+int upgradeSchema(sqlite3* db);
+// The connection's session objects (hand-over rows, IN-clause lists): on every connection.
+void createSessionObjects(sqlite3* db);
 // Registers the server routines as SQL functions on a new connection (per-connection session state
 // such as the current company lives with the registration and is freed with the connection).
 void registerRoutines(sqlite3* db);
@@ -33,5 +46,9 @@ RoleSecret makeRoleSecret(const QString& password); // a fresh random salt
 bool matchesRoleSecret(const RoleSecret& secret, const QString& password);
 void setRolePassword(sqlite3* db, const QString& role, const QString& password); // replaces any previous one
 QString generateRolePassword(); // 29 random upper-case letters and digits, a letter first
+// The module states the password unquoted in SET ROLE, so it must be a plain word there: an ASCII
+// letter, then letters, digits, _, $ or #, at most 30 characters. The module and the administrator's
+// tool both refuse any other password with this rule.
+bool isValidRolePassword(const QString& password);
 
 } // namespace kapro::server

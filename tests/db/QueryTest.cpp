@@ -1,7 +1,10 @@
 #include "QueryFixture.h"
+#include "db/ConnectionImpl.h"
 
 #include <QTemporaryDir>
 #include <atomic>
+#include <functional>
+#include <sqlite3.h>
 #include <thread>
 
 namespace kapro::testing {
@@ -160,6 +163,117 @@ TEST_F(QueryTest, SequencesIncrementAndCurrvalIsPerSession) {
     EXPECT_EQ(scalar(QStringLiteral("select KAPRO.SQ_TESTE.NEXTVAL id from dual")).toInt(), 42);
     EXPECT_EQ(scalar(QStringLiteral("select kapro.sq_teste.nextval id from dual")).toInt(), 43);
     EXPECT_EQ(scalar(QStringLiteral("select kapro.sq_teste.currval from dual")).toInt(), 43);
+}
+
+// Sequences stand outside transactions: whatever undoes the work that drew a value, the value stays
+// spent (and CURRVAL still shows it).
+TEST_F(QueryTest, AValueDrawnInWorkThatRollsBackIsNeverDrawnAgain) {
+    const auto next = [this] {
+        return scalar(QStringLiteral("select kapro_pcp.sq_lote_entrada.nextval from dual")).toInt();
+    };
+    const auto current = [this] {
+        return scalar(QStringLiteral("select kapro_pcp.sq_lote_entrada.currval from dual")).toInt();
+    };
+    const auto failingBlock = [this] {
+        TQuery q;
+        q.setSql(QStringLiteral(
+            "BEGIN insert into kapro_pcp.caixa (id) values (kapro_pcp.sq_lote_entrada.nextval); "
+            "insert into kapro_pcp.caixa (id) values (to_number('x')); END;"));
+        EXPECT_THROW(q.execSql(), DatabaseError);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> work;
+    } cases[] = {
+        {"transaction rolled back",
+         [&] {
+             Transaction t;
+             next();
+         }},
+        {"inner transaction rolled back, outer committed",
+         [&] {
+             Transaction outer;
+             {
+                 Transaction inner;
+                 next();
+             }
+             outer.commit();
+         }},
+        {"failed block", failingBlock},
+        {"failed block inside a transaction that commits",
+         [&] {
+             Transaction t;
+             failingBlock();
+             t.commit();
+         }},
+        {"failed block inside a transaction rolled back",
+         [&] {
+             Transaction t;
+             failingBlock();
+         }},
+        {"failed statement",
+         [&] {
+             EXPECT_THROW(scalar(QStringLiteral(
+                              "select kapro_pcp.sq_lote_entrada.nextval, to_number(dummy) from dual")),
+                          DatabaseError);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.work();
+        const int drawn = current();
+        EXPECT_EQ(next(), drawn + 1) << c.what;
+    }
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(QueryTest, AFailedCommitRollsBackAndKeepsItsValuesSpent) {
+    sqlite3* raw = db::connectionFor(m_handle)->db();
+    int drawn = 0;
+    {
+        Transaction t;
+        insert(1, 1.0, QStringLiteral("a"));
+        drawn = scalar(QStringLiteral("select kapro_pcp.sq_lote_entrada.nextval from dual")).toInt();
+        int failures = 1; // the transaction's commit fails, the ones after it succeed
+        sqlite3_commit_hook(
+            raw, [](void* left) { return (*static_cast<int*>(left))-- > 0 ? 1 : 0; }, &failures);
+        EXPECT_THROW(t.commit(), DatabaseError);
+        sqlite3_commit_hook(raw, nullptr, nullptr);
+    }
+    EXPECT_TRUE(sqlite3_get_autocommit(raw)); // no transaction left open behind the failed commit
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select kapro_pcp.sq_lote_entrada.nextval from dual")).toInt(),
+              drawn + 1);
+}
+
+// Two sessions on one file: each has its own CURRVAL, and a value one session drew and rolled back is
+// not handed to the other.
+TEST(Sequences, SessionsOnOneFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sequencias.db"));
+    closeConnection(createDatabase(path));
+    TDatabase a(QStringLiteral("Sessao_A")), b(QStringLiteral("Sessao_B"));
+    a.adoptHandle(openConnection(path));
+    b.adoptHandle(openConnection(path));
+    const auto value = [](const QString& session, const char* op) {
+        TQuery q(session);
+        q.setSql(QStringLiteral("select kapro_pcp.sq_numero_caixa.%1 v from dual").arg(QLatin1String(op)));
+        q.open();
+        return q.fieldByName(QStringLiteral("V")).asInteger();
+    };
+    int drawnByA = 0;
+    {
+        Transaction t(a.databaseName());
+        drawnByA = value(a.databaseName(), "nextval");
+    }
+    const int drawnByB = value(b.databaseName(), "nextval");
+    EXPECT_EQ(drawnByB, drawnByA + 1);
+    EXPECT_EQ(value(a.databaseName(), "currval"), drawnByA);
+    EXPECT_EQ(value(b.databaseName(), "currval"), drawnByB);
+    for (TDatabase* d : {&a, &b}) {
+        const DbHandle h = d->handle();
+        d->releaseHandle();
+        closeConnection(h);
+    }
 }
 
 TEST_F(QueryTest, LikeIsCaseSensitive) {

@@ -1,11 +1,16 @@
 // kapro-host as an operator starts it: a clean run in both modes, and a clear message with its own
 // exit status for each thing that can be missing.
+#include "HandOver.h"
 #include "db/Connection.h"
+#include "fixtures/DbFixture.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdexcept>
 
 using namespace kapro;
 
@@ -96,4 +101,56 @@ TEST_F(Host, HelpAndBadArgumentsNeedNoWindowSystem) {
         runHost({QStringLiteral("--db"), m_database, QStringLiteral("--bogus")}, host, QStringLiteral("xcb"));
     EXPECT_EQ(bad.status, 2);
     EXPECT_TRUE(bad.errors.contains(QStringLiteral("opção desconhecida: --bogus"))) << qPrintable(bad.errors);
+}
+
+QByteArray checksum(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// A file that is not the station's database is refused before anything is written to it.
+TEST_F(Host, RefusesAFileThatIsNotTheStationsDatabaseAndLeavesItAsItWas) {
+    const QString empty = m_dir.filePath(QStringLiteral("vazio.db"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QString foreign = m_dir.filePath(QStringLiteral("agenda.db"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(foreign.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE contato (nome TEXT); INSERT INTO contato VALUES ('Ana');", nullptr,
+                 nullptr, nullptr);
+    sqlite3_close(db);
+    for (const QString& path : {empty, foreign}) {
+        const QByteArray before = checksum(path);
+        const HostRun run =
+            runHost({QStringLiteral("--db"), path, QStringLiteral("--close-after"), QStringLiteral("1")});
+        EXPECT_EQ(run.status, 3) << qPrintable(path);
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("não é um banco de dados da estação")))
+            << qPrintable(run.errors);
+        EXPECT_EQ(checksum(path), before) << qPrintable(path);
+    }
+}
+
+TEST_F(Host, ACompanyTheDatabaseDoesNotHaveIsABadArgument) {
+    const HostRun run =
+        runHost({QStringLiteral("--db"), m_database, QStringLiteral("--company"), QStringLiteral("9")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("empresa 9 não existe"))) << qPrintable(run.errors);
+}
+
+// The session's company, set before the module is handed the session: the one asked for, else the
+// database's first.
+TEST(HostCompany, TheAskedOrTheFirstCompanyBecomesTheSessions) {
+    kapro::test::DbFixture db(QStringLiteral("Host_Base"));
+    const auto current = [&] {
+        return db.scalar(QStringLiteral("select KAPRO.PKG_KAPRO.Get_Empresa e from dual")).toInt();
+    };
+    EXPECT_EQ(host::sessionCompany(QStringLiteral("Host_Base"), std::nullopt), 0); // no company yet
+    db.empresa({{"codigo_empresa", 5}});
+    db.empresa({{"codigo_empresa", 3}});
+    EXPECT_EQ(host::sessionCompany(QStringLiteral("Host_Base"), std::nullopt), 3);
+    EXPECT_EQ(host::sessionCompany(QStringLiteral("Host_Base"), 5), 5);
+    EXPECT_THROW(host::sessionCompany(QStringLiteral("Host_Base"), 9), std::invalid_argument);
+    host::setSessionCompany(QStringLiteral("Host_Base"), 5);
+    EXPECT_EQ(current(), 5);
 }

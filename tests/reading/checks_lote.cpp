@@ -128,6 +128,17 @@ TEST_F(LoteSeparacao, AmostrasPorIntervaloAos33EAos66Kg) {
     EXPECT_EQ(codigo(ler(db.preEtiqueta(), 5)), QStringLiteral("ERROR_0020"));
 }
 
+// Interval sampling with K = 0 (first box on, no interval boxes, last box off) divides by zero on
+// every box, the first one too, although it is a sample anyway: the reading fails and writes nothing.
+TEST_F(LoteSeparacao, IntervaloComKZeroFalhaTambemNaPrimeiraCaixa) {
+    destinoComLotes(
+        {{"utiliza_coleta_lote", 1}, {"coleta_primeira_caixa_lote", 1}, {"coleta_aleatoria_caixa_lote", 1}});
+    iniciar();
+    EXPECT_ANY_THROW(ler(b.preEtiqueta, 12));
+    EXPECT_EQ(db.count(QStringLiteral("kapro_pcp.lote_separacao")), 0);
+    EXPECT_TRUE(preEtiqueta(b.preEtiqueta, QStringLiteral("id_lote_separacao")).isEmptyOrNull());
+}
+
 TEST_F(LoteSeparacao, OrdemQueUltrapassaSuaQuantidadeEhErro0021) {
     destinoComLotes({{"controle_lote_por_op", 1}});
     db.exec(QStringLiteral(

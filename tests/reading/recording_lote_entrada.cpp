@@ -61,7 +61,7 @@ TEST_F(Registro, LoteEntradaComTodasAsColunasELinhaDeSucesso) {
     EXPECT_EQ(le["id_linha_producao"].toInt64(), b.linha);
     EXPECT_EQ(le["codigo_sif"].toString(), QStringLiteral("1234"));
     EXPECT_TRUE(le["id_ordem_venda"].isEmptyOrNull());
-    EXPECT_GE(le["data_abate"].toDouble(), antes - kOneSecond); // no slaughter date: the server's clock
+    EXPECT_EQ(le["data_abate"].toDouble(), hoje()); // no slaughter date: the server's day
     EXPECT_TRUE(le["peso_padrao_real"].isEmptyOrNull());
     EXPECT_TRUE(le["id_processo"].isEmptyOrNull());
 

@@ -96,6 +96,46 @@ TEST_F(KaproDbTool, RolePasswordIsGeneratedIntoAPrivateFileOrTakenFromTheEnviron
     EXPECT_TRUE(r.err.contains(QLatin1String("ORA-01979"))) << r.err.toStdString();
 }
 
+// A password the module could not state in SET ROLE is refused before anything is written.
+TEST_F(KaproDbTool, RefusesARolePasswordTheModuleWouldRefuse) {
+    const QString db = path("senha.db");
+    for (const QString& bad :
+         {QStringLiteral("senha com espaco"), QStringLiteral("Senha!"), QStringLiteral("1SENHA")}) {
+        const ToolRun r = kaproDb({QStringLiteral("init"), db}, {}, bad);
+        EXPECT_EQ(r.status, 1) << bad.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String("SET ROLE"))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(bad));
+        EXPECT_FALSE(QFileInfo::exists(db));
+    }
+    ASSERT_EQ(kaproDb({QStringLiteral("init"), db}, {}, QStringLiteral("SENHA1")).status, 0);
+    const ToolRun r = kaproDb({QStringLiteral("role-password"), db}, {}, QStringLiteral("SENHA 2"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(kaproDb({QStringLiteral("sql"), db, QStringLiteral("SET ROLE KAPRO_USER IDENTIFIED BY SENHA1")})
+                  .status,
+              0); // the old password stays
+}
+
+TEST_F(KaproDbTool, UpgradeKeepsTheStationsFileAndRefusesAnyOther) {
+    const QString db = path("estacao.db");
+    ASSERT_EQ(kaproDb({QStringLiteral("init"), db}).status, 0);
+    ToolRun r = kaproDb({QStringLiteral("upgrade"), db});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("já está na versão"))) << r.out.toStdString();
+
+    const QString empty = path("vazio.db");
+    QFile(empty).open(QIODevice::WriteOnly);
+    for (const char* command : {"upgrade", "sql", "role-password"}) {
+        QStringList args{QString::fromLatin1(command), empty};
+        if (args[0] == u"sql")
+            args << QStringLiteral("select 1 from dual");
+        r = kaproDb(args, {}, QStringLiteral("SENHA1"));
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("não é um banco de dados da estação")))
+            << r.err.toStdString();
+        EXPECT_EQ(QFileInfo(empty).size(), 0) << command;
+    }
+}
+
 TEST_F(KaproDbTool, SqlPrintsHeaderAndTabSeparatedRows) {
     const ToolRun r = kaproDb(
         {QStringLiteral("sql"), QStringLiteral(":memory:"),

@@ -8,7 +8,12 @@
 #include "server/Server.h"
 #include "server/Sqlite.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+#include <initializer_list>
+#include <sqlite3.h>
 
 namespace kapro::test {
 namespace {
@@ -81,26 +86,69 @@ TEST_F(SchemaTest, DateColumnsAreReportedAsDateTimes) {
     EXPECT_EQ(q.field(2).dataType(), FieldKind::Integer);
 }
 
-TEST_F(SchemaTest, CreatingAgainKeepsRowsAndCompletesAnOlderSchema) {
-    const auto plant = db.basicPlant();
-    const auto conn = db::connectionFor(db.handle());
-    const auto objects = [&] {
-        server::Statement q(conn->db(), "SELECT count(*) FROM sqlite_master");
-        q.step();
-        return q.integer(0);
-    };
-    const auto before = objects();
-    server::createSchema(conn->db());
-    EXPECT_EQ(objects(), before);
+QByteArray checksum(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                       : QByteArray();
+}
 
-    // A file made by an earlier schema: the missing objects are created, the rows stay.
-    server::execScript(conn->db(), QStringLiteral("DROP TABLE \"kapro_pcp.turno\"; PRAGMA user_version = 0"));
-    server::createSchema(conn->db());
-    EXPECT_EQ(objects(), before);
-    EXPECT_NO_THROW(db.count(QStringLiteral("kapro_pcp.turno")));
-    EXPECT_EQ(db.count(QStringLiteral("kapro_pcp.pre_etiqueta"), QStringLiteral("id_pre_etiqueta = :id"),
-                       {{"id", Variant(static_cast<std::int64_t>(plant.preEtiqueta))}}),
-              1);
+// SQLite text on a file, outside the database layer (a file as another program, or an earlier
+// version of this one, left it).
+void rawExec(const QString& path, const char* sql) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+}
+
+QString openError(const std::function<void()>& open) {
+    try {
+        open();
+    } catch (const DatabaseError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+// Only a file that carries the schema's version opens; an earlier file of the station is brought up
+// to date by an explicit upgrade that keeps its rows; anything else is left exactly as it was.
+TEST(SchemaFileTest, VersionsOpenUpgradeAndRefusal) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("estacao.db"));
+    closeConnection(createDatabase(path));
+    rawExec(path, "INSERT INTO \"kapro.empresas_permitidas\" VALUES (7);"
+                  // as the program left its files before it kept the version
+                  "DROP TABLE \"kapro.versao_esquema\"; DROP TABLE \"kapro_pcp.turno\";"
+                  "PRAGMA user_version = 12345;");
+    QByteArray before = checksum(path);
+    EXPECT_TRUE(openError([&] { openConnection(path); }).contains(QStringLiteral("kapro-db upgrade")));
+    EXPECT_EQ(checksum(path), before);
+
+    EXPECT_EQ(upgradeDatabase(path), 0);
+    EXPECT_EQ(upgradeDatabase(path), server::schemaVersion()); // nothing left to do
+    {
+        DbFixture db(QStringLiteral("Data_Base"), path);
+        EXPECT_EQ(db.count(QStringLiteral("kapro.empresas_permitidas")), 1);
+        EXPECT_NO_THROW(db.count(QStringLiteral("kapro_pcp.turno")));
+    }
+
+    rawExec(path, QStringLiteral("UPDATE \"kapro.versao_esquema\" SET versao = %1")
+                      .arg(server::schemaVersion() + 1)
+                      .toUtf8()
+                      .constData());
+    before = checksum(path);
+    EXPECT_TRUE(openError([&] { openConnection(path); }).contains(QStringLiteral("mais nova")));
+    EXPECT_TRUE(openError([&] { upgradeDatabase(path); }).contains(QStringLiteral("mais nova")));
+
+    const QString foreign = dir.filePath(QStringLiteral("agenda.db"));
+    rawExec(foreign, "CREATE TABLE contato (nome TEXT); INSERT INTO contato VALUES ('Ana');");
+    const QByteArray foreignBefore = checksum(foreign);
+    for (const auto& open : std::initializer_list<std::function<void()>>{[&] { openConnection(foreign); },
+                                                                         [&] { createDatabase(foreign); },
+                                                                         [&] { upgradeDatabase(foreign); }})
+        EXPECT_TRUE(openError(open).contains(QStringLiteral("não é um banco de dados da estação")));
+    EXPECT_EQ(checksum(foreign), foreignBefore);
+    EXPECT_EQ(checksum(path), before);
 }
 
 TEST(SchemaFileTest, ReopenedFileKeepsRowsAndSequences) {

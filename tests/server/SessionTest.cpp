@@ -4,6 +4,7 @@
 
 #include "db/DatabaseError.h"
 #include "db/TQuery.h"
+#include "server/Server.h"
 
 #include <QTemporaryDir>
 
@@ -124,6 +125,37 @@ TEST_F(SessionTest, RoleNeedsTheConfiguredPassword) {
     EXPECT_EQ(db.count(QStringLiteral("kapro.senha_role"),
                        QStringLiteral("hash like '%' || :p || '%' or salt = :p"), {{"p", password}}),
               0);
+}
+
+// The rule both the module and the administrator's tool apply to a role password: every password
+// it accepts can be stated in SET ROLE.
+TEST_F(SessionTest, TheRolePasswordRule) {
+    const struct {
+        const char* password;
+        bool valid;
+    } cases[] = {
+        {"SENHA1", true},
+        {"s$#_9", true},
+        {"K7Q2M9X4B8N1R6T3V5W0Y2Z4C6D8F", true},
+        {"A23456789012345678901234567890", true},
+        {"A234567890123456789012345678901", false},
+        {"1SENHA", false},
+        {"_SENHA", false},
+        {"SENHA 1", false},
+        {"SENHA!", false},
+        {"SENHA;", false},
+        {"SENHÁ", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        const QString password = QString::fromUtf8(c.password);
+        EXPECT_EQ(server::isValidRolePassword(password), c.valid) << c.password;
+        if (!c.valid)
+            continue;
+        db.rolePassword(password);
+        EXPECT_NO_THROW(db.exec(QStringLiteral("SET ROLE KAPRO_USER IDENTIFIED BY ") + password))
+            << c.password;
+    }
 }
 
 } // namespace

@@ -15,6 +15,8 @@ struct InitOptions {
 // Creates the database (schema, role password, optionally the demo plant) beside PATH and moves it
 // into place only when complete.
 int runInit(const InitOptions& options);
+// Brings a database of the station written by an earlier version up to the schema's version.
+int runUpgrade(const QString& path);
 // Sets the role password of an existing database (same sources as init).
 int runRolePassword(const QString& path, const QString& rolePasswordFile);
 // Runs one statement, or each line of standard input, and prints query results.

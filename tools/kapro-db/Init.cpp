@@ -31,7 +31,7 @@ int fail(const QString& message) {
 
 // The role password: KAPRO_ROLE_PASSWORD, else the given settings file, else a new random one
 // (`generated` set). The value is never printed.
-QString rolePassword(const QString& file, bool* generated) {
+QString givenRolePassword(const QString& file, bool* generated) {
     *generated = false;
     const QString fromEnvironment =
         QProcessEnvironment::systemEnvironment().value(QStringLiteral("KAPRO_ROLE_PASSWORD"));
@@ -49,6 +49,18 @@ QString rolePassword(const QString& file, bool* generated) {
     }
     *generated = true;
     return server::generateRolePassword();
+}
+
+// Refuses, before anything is written, a password the module would refuse to state in SET ROLE.
+QString rolePassword(const QString& file, bool* generated) {
+    const QString password = givenRolePassword(file, generated);
+    if (!server::isValidRolePassword(password))
+        throw std::runtime_error(
+            QStringLiteral("senha do role %1 recusada: o módulo a usa sem aspas em SET ROLE, então ela deve "
+                           "começar por uma letra e ter só letras, dígitos, _, $ ou # (até 30 caracteres)")
+                .arg(kRole)
+                .toStdString());
+    return password;
 }
 
 // Writes a generated password beside the database, readable by its owner only, in the form of the
@@ -112,6 +124,23 @@ int runInit(const InitOptions& options) {
         return 0;
     } catch (const std::exception& e) {
         removeDatabaseFiles(building);
+        return fail(QString::fromUtf8(e.what()));
+    }
+}
+
+int runUpgrade(const QString& path) {
+    try {
+        const int previous = upgradeDatabase(path);
+        if (previous == server::schemaVersion())
+            report(
+                QStringLiteral("Banco de dados já está na versão %1 do esquema: %2").arg(previous).arg(path));
+        else
+            report(QStringLiteral("Esquema atualizado da versão %1 para a %2: %3")
+                       .arg(previous)
+                       .arg(server::schemaVersion())
+                       .arg(path));
+        return 0;
+    } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what()));
     }
 }

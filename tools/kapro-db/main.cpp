@@ -1,6 +1,7 @@
 // kapro-db: the administrator's tool on the module's database layer.
 //   kapro-db init PATH [--demo] [--force] [--role-password-file FILE]
 //   kapro-db role-password PATH [--role-password-file FILE]
+//   kapro-db upgrade PATH
 //   kapro-db sql PATH [STATEMENT]
 #include "Commands.h"
 
@@ -13,6 +14,7 @@ namespace {
 int usage() {
     std::fputs("uso: kapro-db init CAMINHO [--demo] [--force] [--role-password-file ARQUIVO]\n"
                "     kapro-db role-password CAMINHO [--role-password-file ARQUIVO]\n"
+               "     kapro-db upgrade CAMINHO          (esquema de um banco da estação de versão anterior)\n"
                "     kapro-db sql CAMINHO [COMANDO]   (sem COMANDO: um comando por linha da entrada)\n"
                "CAMINHO :memory: é um banco novo em memória.\n",
                stderr);
@@ -35,6 +37,9 @@ int main(int argc, char** argv) {
         return kapro::tool::runSql(path,
                                    args.isEmpty() ? std::nullopt : std::optional<QString>(args.first()));
     }
+
+    if (command == u"upgrade")
+        return args.isEmpty() ? kapro::tool::runUpgrade(path) : usage();
 
     kapro::tool::InitOptions options;
     options.path = path;

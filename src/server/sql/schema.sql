@@ -2,7 +2,13 @@
 -- Oracle's schema.table becomes the table "schema.table" (lower case) in the main database.
 -- Types: ids INTEGER; weights, quantities and measures REAL; date-times DATE (days since 30 Dec 1899
 -- as REAL values, reported by the database layer as date-times).
--- Every statement is idempotent: the script runs on every connection that opens the file.
+-- Every statement leaves existing objects alone. The script creates a new database; a change that a
+-- file already in use needs raises the schema's version and adds its upgrade step (Schema.cpp).
+
+-- The schema's version: its one row marks the file as this station's database.
+CREATE TABLE IF NOT EXISTS "kapro.versao_esquema" (
+    versao INTEGER NOT NULL
+);
 
 -- ---------------------------------------------------------------- KAPRO (system) ----------------
 CREATE TABLE IF NOT EXISTS "kapro.config_kapro" (
