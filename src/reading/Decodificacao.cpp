@@ -39,7 +39,7 @@ void TThreadLeitura::DecodificarLeitura() {
     const CamposLeitura campos = cortarLeitura(FRetorno);
     FCodigoProduto = campos.codigoProduto;
     FNumeroCaixa = campos.numeroCaixa;
-    if (FCodigoProduto.isEmpty() || FCodigoProduto == u"0")
+    if (!campos.numerosLegiveis || FCodigoProduto.isEmpty() || FCodigoProduto == u"0")
         vERRO = erroLeitura(QStringLiteral("ERROR_0001"));
     if (vERRO.isEmpty() && (FNumeroCaixa.isEmpty() || FNumeroCaixa == u"0000000000"))
         vERRO = erroLeitura(QStringLiteral("ERROR_0001"));

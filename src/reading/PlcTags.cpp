@@ -1,6 +1,7 @@
 // PLC conveyor mode: the tag library, the connection and items made at construction, the
 // acknowledgement writes, the reads of a reading and the disconnection.
 #include "data/CatalogoErros.h"
+#include "reading/RegrasLeitura.h"
 #include "reading/TThreadLeitura.h"
 #include "reading/TagClient.h"
 #include "screen/U_ProducaoAutomatizada.h"
@@ -185,19 +186,15 @@ QString TThreadLeitura::CapturarLeituraPlc() {
         }
         if (identificador == QLatin1String("1")) {
             try {
+                QStringList valores;
                 for (int i = 0; i <= QtdeTagLeitura; ++i) {
                     const QString valor =
                         tags().read(plc.myconnectionhandle, plc.mygrouphandle,
                                     plc.myitemhandle.at(static_cast<size_t>(i)), &instante, &plc.myquality);
                     plc.myitemdata.at(static_cast<size_t>(i)) = valor;
-                    if (valor.isEmpty())
-                        continue;
-                    bool numero = false;
-                    const int codigo = valor.trimmed().toInt(&numero);
-                    if (!numero)
-                        throw TagClientError("valor de tag não numérico");
-                    resultado += QChar(codigo);
+                    valores << valor;
                 }
+                resultado = leitura::leituraDasTags(valores);
             } catch (const std::exception&) {
                 vERRO = leitura::erroLeitura(QStringLiteral("ERROR_9997"));
             }

@@ -7,10 +7,19 @@
 
 namespace kapro::leitura {
 
-qint64 inteiroDoTexto(const QString& texto) {
+namespace {
+
+bool ehInteiro(const QString& texto, qint64& valor) {
     bool ok = false;
-    const qint64 v = texto.trimmed().toLongLong(&ok);
-    if (!ok)
+    valor = texto.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+} // namespace
+
+qint64 inteiroDoTexto(const QString& texto) {
+    qint64 v = 0;
+    if (!ehInteiro(texto, v))
         throw std::runtime_error(
             QStringLiteral("'%1' is not a valid integer value").arg(texto).toStdString());
     return v;
@@ -19,15 +28,34 @@ qint64 inteiroDoTexto(const QString& texto) {
 CamposLeitura cortarLeitura(const QString& leitura) {
     CamposLeitura c;
     const QString codigo = leitura.mid(0, 9);
-    if (!codigo.isEmpty())
-        c.codigoProduto = QString::number(inteiroDoTexto(codigo));
     c.numeroCaixa = leitura.mid(9, 10);
     c.pecas = leitura.mid(22, 2);
+    qint64 numero = 0;
+    for (const QString& campo : {codigo, c.numeroCaixa, c.pecas})
+        if (!campo.isEmpty() && !ehInteiro(campo, numero))
+            c.numerosLegiveis = false;
+    if (!codigo.isEmpty() && ehInteiro(codigo, numero))
+        c.codigoProduto = QString::number(numero);
     c.peso = leitura.mid(25);
     const int g = c.peso.indexOf(u'g');
     if (g >= 0)
         c.peso.remove(g, 1);
     return c;
+}
+
+QString leituraDasTags(const QStringList& valores) {
+    QString leitura;
+    for (const QString& valor : valores) {
+        if (valor.isEmpty())
+            continue;
+        bool numero = false;
+        const int codigo = valor.trimmed().toInt(&numero);
+        // Only one UTF-16 unit per tag, and one that prints: a code outside it is a misread tag.
+        if (!numero || codigo < 0 || codigo > 0xFFFF || !QChar(static_cast<char16_t>(codigo)).isPrint())
+            throw std::runtime_error(QStringLiteral("valor de tag inválido: '%1'").arg(valor).toStdString());
+        leitura += QChar(static_cast<char16_t>(codigo));
+    }
+    return leitura;
 }
 
 QString origemDoProcesso(const QString& tipoProcesso, const QString& anterior) {

@@ -4,19 +4,28 @@
 // separation-lot sampling interval, the label tare and the box-number mask. The reading thread's
 // steps (Decodificacao.cpp ... SolicitacaoEtiqueta.cpp) apply them to what the database returns.
 #include <QString>
+#include <QStringList>
 
 namespace kapro::leitura {
 
 // The fields of a reading string (positions from 1): 1-9 product code, 10-19 pre-label number,
 // 23-24 pieces, 26.. weight in grams followed by "g". A string too short leaves fields empty.
 struct CamposLeitura {
-    QString codigoProduto; // leading zeros removed; "0" for nine zeros; empty when missing
+    QString codigoProduto; // leading zeros removed; "0" for nine zeros; empty when missing or no number
     QString numeroCaixa;   // the 10 characters as read
     QString pecas;         // the 2 characters as read
     QString peso;          // weight text with its first "g" removed
+    // The product code, pre-label number and pieces, where present, are whole numbers. A misread
+    // label with letters there is a bad reading of the pre-label, never a failure of the run.
+    bool numerosLegiveis = true;
 };
-// Throws std::runtime_error when characters 1-9 are present but do not form a whole number.
+// Never throws.
 CamposLeitura cortarLeitura(const QString& leitura);
+
+// The reading string the PLC publishes over its data tags, in tag order: each tag holds the decimal
+// code of one printable character; an empty tag adds nothing. Throws std::runtime_error for any
+// other value (no number, out of range, or a control character), which is a failed read.
+QString leituraDasTags(const QStringList& valores);
 
 // Origin letter of the product line for a line process type; anything unknown keeps `anterior`.
 QString origemDoProcesso(const QString& tipoProcesso, const QString& anterior);

@@ -296,11 +296,13 @@ void TThreadLeitura::InserirLogProducao(const Variant& id, LogProducao tipo) {
         .setAsString(vIdLoteEntrada > 0 ? formatNumber(vIdLoteEntrada) : QString());
     q.paramByName(QStringLiteral("id_tabela_pcp")).setAsString(numero_op);
     q.paramByName(QStringLiteral("mensagem_erro")).setAsString(vERRO);
-    // "ERROR_0004" means no such pre-label: its number is not stored on the error path.
-    const bool semPreEtiqueta =
-        FNumeroCaixa.isEmpty() || (erro && vERRO == leitura::erroLeitura(QStringLiteral("ERROR_0004")));
+    // "ERROR_0004" means no such pre-label: its number is not stored on the error path; nor is the
+    // number of a misread label, which is no number at all.
+    double numeroCaixa = 0;
+    const bool semPreEtiqueta = !parseNumber(FNumeroCaixa, numeroCaixa) ||
+                                (erro && vERRO == leitura::erroLeitura(QStringLiteral("ERROR_0004")));
     q.paramByName(QStringLiteral("id_pre_etiqueta"))
-        .setAsString(semPreEtiqueta ? QString() : formatNumber(Variant(FNumeroCaixa).toDouble()));
+        .setAsString(semPreEtiqueta ? QString() : formatNumber(numeroCaixa));
     // Bound as a date-time (not as its text), so the stored value does not depend on session formats.
     TParam& data = q.paramByName(QStringLiteral("data_producao"));
     if (data_producao.isEmptyOrNull())

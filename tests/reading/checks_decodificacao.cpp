@@ -1,8 +1,6 @@
 // Decoding of the reading string and the pre-label checks.
 #include "checks_ambiente.h"
 
-#include <stdexcept>
-
 namespace kapro::test {
 namespace {
 
@@ -50,13 +48,26 @@ TEST_F(Decodificacao, ErrosDaPreEtiquetaEDoPeso) {
         EXPECT_EQ(codigo(ler(c.leitura)), QLatin1String(c.erro)) << c.leitura.toStdString();
 }
 
-TEST_F(Decodificacao, CodigoDeProdutoComLetrasEncerraAPassadaComExcecao) {
+// A misread label (letters where the product code, the pre-label number or the pieces go) is a
+// failed reading of the pre-label; the next good box still passes, in either mode.
+TEST_F(Decodificacao, LetrasNosNumerosDaPreEtiquetaSaoNaoLeituraEALinhaSegue) {
     const auto b = db.basicPlant();
-    iniciar();
+    auto& t = iniciar();
     const QString boa = db.leitura(b.preEtiqueta, 25);
-    EXPECT_THROW(ler(QStringLiteral("00000A000") + boa.mid(9)), std::exception);
-    // A pre-label number with letters reads as 0 for the used check, then fails the lookup.
-    EXPECT_THROW(ler(boa.left(9) + QStringLiteral("00000000A1") + boa.mid(19)), std::exception);
+    const QString ilegiveis[] = {
+        QStringLiteral("00000A000") + boa.mid(9),
+        boa.left(9) + QStringLiteral("00000000A1") + boa.mid(19),
+        boa.left(22) + QStringLiteral("1x") + boa.mid(24),
+    };
+    for (const char* esteira : {"", "Asuan"}) {
+        t.vEsteira = QString::fromLatin1(esteira);
+        for (const QString& leitura : ilegiveis)
+            EXPECT_EQ(ler(leitura), QStringLiteral("ERROR_0001: Não leitura de pré-etiqueta na balança"))
+                << leitura.toStdString() << " esteira " << esteira;
+    }
+    t.vEsteira.clear();
+    EXPECT_EQ(ler(boa), QString());
+    EXPECT_EQ(t.FCodigoProduto, QString::number(b.codigoProduto));
 }
 
 TEST_F(Decodificacao, PecasSoSaoExigidasNoModoPlc) {

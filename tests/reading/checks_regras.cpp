@@ -17,11 +17,26 @@ TEST(RegrasLeitura, CortaOsCamposDaLeitura) {
     EXPECT_EQ(c.peso, QStringLiteral("12345"));
 }
 
-TEST(RegrasLeitura, CodigoDeZerosViraZeroELetrasLevantam) {
+TEST(RegrasLeitura, CodigoDeZerosViraZeroELetrasNosNumerosTornamALeituraIlegivel) {
     EXPECT_EQ(cortarLeitura(QStringLiteral("0000000000000000042AB103X1g")).codigoProduto,
               QStringLiteral("0"));
-    EXPECT_THROW(cortarLeitura(QStringLiteral("00001234A0000000042AB103X1g")), std::runtime_error);
+    EXPECT_TRUE(cortarLeitura(QStringLiteral("0000000000000000042AB103X1g")).numerosLegiveis);
     EXPECT_TRUE(cortarLeitura(QString()).codigoProduto.isEmpty());
+    EXPECT_TRUE(cortarLeitura(QString()).numerosLegiveis); // missing fields are the later checks' business
+    for (const char* ilegivel :
+         {"00001234A0000000042AB103X1g", "0000123450000000A42AB103X1g", "0000123450000000042AB1A3X1g"}) {
+        const CamposLeitura c = cortarLeitura(QString::fromLatin1(ilegivel));
+        EXPECT_FALSE(c.numerosLegiveis) << ilegivel;
+    }
+    EXPECT_TRUE(cortarLeitura(QStringLiteral("00001234A0000")).codigoProduto.isEmpty());
+}
+
+TEST(RegrasLeitura, TagsDoClpSaoCodigosDeCaracteresImprimiveis) {
+    EXPECT_EQ(leituraDasTags({"48", "", " 49 ", "103"}), QStringLiteral("01g"));
+    EXPECT_EQ(leituraDasTags({"231"}), QStringLiteral("ç"));
+    // Out of range values used to wrap ("65584" read as "0") or stand for no character at all.
+    for (const char* valor : {"65584", "-1", "65535", "0", "7", "13", "1114111", "abc", "4.8", "0x30"})
+        EXPECT_THROW(leituraDasTags({"48", QString::fromLatin1(valor)}), std::runtime_error) << valor;
 }
 
 TEST(RegrasLeitura, OrigemSegueOTipoDeProcesso) {

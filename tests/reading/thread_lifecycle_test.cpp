@@ -1,8 +1,8 @@
 // The reading thread's run: stop while waiting, empty passes, the error path's production-log row
 // and the unexpected-error handler, driven through the production screen.
+#include "data/CatalogoErros.h"
 #include "db/TQuery.h"
 #include "fixtures/DbFixture.h"
-#include "data/CatalogoErros.h"
 #include "screen/TelaTeste.h"
 
 #include <QLineEdit>
@@ -91,6 +91,7 @@ TEST_F(ThreadLeituraTest, AFailedReadingWritesItsErrorRowWithTheNullRules) {
         {erro0004, "0000012345", 0, std::nullopt, std::nullopt},
         {erro0002, "0000012345", 7, 12345, 7},
         {erro0002, "", 0, std::nullopt, std::nullopt},
+        {leitura::erroLeitura("ERROR_0001"), "00000000A1", 0, std::nullopt, std::nullopt}, // misread label
     };
     for (const auto& c : casos) {
         db.exec("delete from kapro_pcp.producao_automatica");
