@@ -128,6 +128,15 @@ TF_Preview::TF_Preview(QWidget* owner) : QDialog(owner) {
     NumEdit1->installEventFilter(this);
 }
 
+TF_Preview::~TF_Preview() {
+    // The controls go with the base class, after this window is no longer a TF_Preview: the page box
+    // losing the focus as the window hides, or the viewer's last page and status signals, must not
+    // reach the handlers then.
+    NumEdit1->removeEventFilter(this);
+    for (QObject* control : findChildren<QObject*>())
+        QObject::disconnect(control, nullptr, this, nullptr);
+}
+
 void TF_Preview::buildToolBar() {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setFixedHeight(55);

@@ -23,6 +23,7 @@ class TF_Preview : public QDialog {
     Q_OBJECT
 public:
     explicit TF_Preview(QWidget* owner = nullptr);
+    ~TF_Preview() override;
 
     // Shows report in the viewer, modally; returns when the window closes. The report must outlive
     // the call.

@@ -177,3 +177,20 @@ TEST_F(PreviewTest, MenuShortcutsPrintFocusAndClose) {
     key(Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
 }
+
+// Closing the window while the page box holds the focus and a page number not yet gone to: the box
+// loses the focus as the window goes, and nothing may act on the half-destroyed window then.
+TEST(PreviewClosing, ClosingWithTheFocusInThePageBoxGoesToNoPage) {
+    report::Report r = fourteenPages();
+    auto* form = new TF_Preview;
+    form->ppViewer1->setReport(&r);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_TRUE(form->NumEdit1->hasFocus());
+    form->NumEdit1->selectAll();
+    QTest::keyClicks(form->NumEdit1, QStringLiteral("5"));
+    int pageChanges = 0;
+    QObject::connect(form->ppViewer1, &report::ReportViewer::pageChanged, [&] { ++pageChanges; });
+    delete form;
+    EXPECT_EQ(pageChanges, 0);
+}
