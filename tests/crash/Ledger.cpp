@@ -1,0 +1,87 @@
+#include "crash/Ledger.h"
+
+#include <sqlite3.h>
+
+namespace kapro::crash {
+
+namespace {
+
+// The file's integrity as SQLite sees it, on a read-only connection of its own.
+QString integrityOf(const QString& path) {
+    sqlite3* db = nullptr;
+    QString result = QStringLiteral("cannot open");
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "pragma integrity_check", -1, &st, nullptr) == SQLITE_OK) {
+            QStringList lines;
+            while (sqlite3_step(st) == SQLITE_ROW)
+                lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            result = lines.join(QLatin1Char('\n'));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+// Counts the rows of a check and keeps a fault line when there are any.
+int faultsOf(e2e::Station& s, Ledger& l, const QString& what, const QString& countSql) {
+    const int n = s.count(countSql);
+    if (n > 0)
+        l.faults << QStringLiteral("%1: %2").arg(what).arg(n);
+    return n;
+}
+
+} // namespace
+
+Ledger audit(e2e::Station& s, const QStringList& sentPreLabels, int firstNewLot) {
+    Ledger l;
+    const QStringList recorded =
+        s.column(QStringLiteral("select id_pre_etiqueta from kapro_pcp.producao_automatica where "
+                                "mensagem_erro = 'Gerado Lote Entrada'"));
+    l.sent = static_cast<int>(sentPreLabels.size());
+    for (const QString& preLabel : sentPreLabels) {
+        const qsizetype times = recorded.count(preLabel);
+        if (times == 0)
+            ++l.neverRecorded;
+        else if (times == 1)
+            ++l.recordedOnce;
+        else
+            l.faults << QStringLiteral("pre-label %1 recorded %2 times").arg(preLabel).arg(times);
+    }
+    QStringList distinct = recorded;
+    distinct.removeDuplicates();
+    l.doubled = static_cast<int>(recorded.size() - distinct.size());
+    l.doubled += faultsOf(
+        s, l, QStringLiteral("box numbers used twice"),
+        QStringLiteral("select count(*) - count(distinct numero_caixa) from kapro_pcp.lote_entrada"));
+
+    l.halfWritten += faultsOf(
+        s, l, QStringLiteral("lot entries without their success row"),
+        QStringLiteral("select count(*) from kapro_pcp.lote_entrada le where not exists (select 1 from "
+                       "kapro_pcp.producao_automatica pa where pa.id_lote_entrada = le.id_lote_entrada "
+                       "and pa.mensagem_erro = 'Gerado Lote Entrada')"));
+    l.halfWritten += faultsOf(
+        s, l, QStringLiteral("success rows without their lot entry"),
+        QStringLiteral("select count(*) from kapro_pcp.producao_automatica pa where pa.mensagem_erro = "
+                       "'Gerado Lote Entrada' and not exists (select 1 from kapro_pcp.lote_entrada le "
+                       "where le.id_lote_entrada = pa.id_lote_entrada)"));
+    l.halfWritten +=
+        faultsOf(s, l, QStringLiteral("pre-labels put in a separation lot without a success row"),
+                 QStringLiteral(
+                     "select count(*) from kapro_pcp.pre_etiqueta pe where pe.id_lote_separacao >= %1 "
+                     "and not exists (select 1 from kapro_pcp.producao_automatica pa where "
+                     "pa.id_pre_etiqueta = pe.id_pre_etiqueta and pa.mensagem_erro = 'Gerado Lote Entrada')")
+                     .arg(firstNewLot));
+    l.halfWritten += faultsOf(
+        s, l, QStringLiteral("separation lots whose weight is not that of their boxes"),
+        QStringLiteral(
+            "select count(*) from kapro_pcp.lote_separacao l where l.id_lote_separacao >= %1 and "
+            "abs(l.peso_produzido - (select nvl(sum(pe.peso_liquido), 0) from kapro_pcp.pre_etiqueta "
+            "pe where pe.id_lote_separacao = l.id_lote_separacao)) > 0.0005")
+            .arg(firstNewLot));
+    l.integrity = integrityOf(s.dbPath());
+    return l;
+}
+
+} // namespace kapro::crash

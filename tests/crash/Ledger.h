@@ -1,0 +1,25 @@
+#pragma once
+// What kill -9 may never leave behind in a station's database, counted over the pre-labels sent to
+// its devices: each is recorded once (one lot entry with its one success row) or not at all.
+#include "e2e/Station.h"
+
+#include <QStringList>
+
+namespace kapro::crash {
+
+struct Ledger {
+    int sent = 0;          // pre-labels sent to the line's devices
+    int recordedOnce = 0;  // one success row and its lot entry
+    int neverRecorded = 0; // no success row
+    int doubled = 0;       // a pre-label or a box number recorded more than once
+    int halfWritten = 0;   // a lot entry, success row, pre-label update or lot weight without the rest
+    QString integrity;     // the database file's own check: "ok" when sound
+    QStringList faults;    // one line per doubled or half-written finding
+
+    bool sound() const { return doubled == 0 && halfWritten == 0 && integrity == QLatin1String("ok"); }
+};
+
+// firstNewLot: separation lots with an id from here on were made by the trials.
+Ledger audit(e2e::Station& station, const QStringList& sentPreLabels, int firstNewLot);
+
+} // namespace kapro::crash
