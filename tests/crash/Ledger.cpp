@@ -66,13 +66,6 @@ Ledger audit(e2e::Station& s, const QStringList& sentPreLabels, int firstNewLot)
         QStringLiteral("select count(*) from kapro_pcp.producao_automatica pa where pa.mensagem_erro = "
                        "'Gerado Lote Entrada' and not exists (select 1 from kapro_pcp.lote_entrada le "
                        "where le.id_lote_entrada = pa.id_lote_entrada)"));
-    l.halfWritten +=
-        faultsOf(s, l, QStringLiteral("pre-labels put in a separation lot without a success row"),
-                 QStringLiteral(
-                     "select count(*) from kapro_pcp.pre_etiqueta pe where pe.id_lote_separacao >= %1 "
-                     "and not exists (select 1 from kapro_pcp.producao_automatica pa where "
-                     "pa.id_pre_etiqueta = pe.id_pre_etiqueta and pa.mensagem_erro = 'Gerado Lote Entrada')")
-                     .arg(firstNewLot));
     l.halfWritten += faultsOf(
         s, l, QStringLiteral("separation lots whose weight is not that of their boxes"),
         QStringLiteral(

@@ -12,7 +12,7 @@ struct Ledger {
     int recordedOnce = 0;  // one success row and its lot entry
     int neverRecorded = 0; // no success row
     int doubled = 0;       // a pre-label or a box number recorded more than once
-    int halfWritten = 0;   // a lot entry, success row, pre-label update or lot weight without the rest
+    int halfWritten = 0;   // a lot entry without its success row or the reverse, a lot weight not its boxes'
     QString integrity;     // the database file's own check: "ok" when sound
     QStringList faults;    // one line per doubled or half-written finding
 

@@ -96,7 +96,8 @@ bool runLine(int line, const Options& o) {
             crash::audit(s, preLabels.mid(0, line == 2 ? preLabels.size() : nextScan), firstNewLot);
         if (!l.sound()) {
             std::fprintf(stderr, "line %d, trial %d, killed after %d ms:\n  %s\n", line, trial, delay,
-                         qUtf8Printable(l.faults.join(QStringLiteral("\n  ")) + l.integrity));
+                         qUtf8Printable((l.faults + QStringList{QStringLiteral("integrity: ") + l.integrity})
+                                            .join(QStringLiteral("\n  "))));
             sound = false;
         }
     }
