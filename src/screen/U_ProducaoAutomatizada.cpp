@@ -28,6 +28,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 namespace kapro {
 
@@ -70,6 +71,14 @@ void irParaLinha(TQuery& consulta, int indice) {
     consulta.first();
     for (int i = 0; i < indice && !consulta.eof(); ++i)
         consulta.next();
+}
+
+// One dataset as a reading thread copies it, with the values of the named parameters.
+ConsultaPainel consultaPainel(TQuery& consulta, std::initializer_list<const char*> parametros) {
+    ConsultaPainel copia{consulta.sql(), {}, consulta.active()};
+    for (const char* nome : parametros)
+        copia.parametros.emplace_back(QLatin1String(nome), consulta.paramByName(QLatin1String(nome)).value());
+    return copia;
 }
 
 std::unique_ptr<TQuery> consultaDoRecurso(const QString& nome) {
@@ -417,6 +426,28 @@ void TF_ProducaoAutomatizada::LimparMonitor() {
         if (tela)
             tela->mmMonitorar->clear();
     });
+}
+
+void TF_ProducaoAutomatizada::MostrarProgresso(const QString& texto) {
+    edtprogresso->setText(texto);
+}
+
+void TF_ProducaoAutomatizada::SinalizarErro(bool reiniciar) {
+    vErroThread = true;
+    vReiniciaThread = reiniciar;
+}
+
+DadosPainel TF_ProducaoAutomatizada::dadosPainel() const {
+    DadosPainel dados;
+    dados.empresa = consultaPainel(*Q_Empresa, {});
+    if (Q_Empresa->active() && !Q_Empresa->isEmpty())
+        dados.linha = Q_Empresa->fieldByName(QStringLiteral("id_linha_producao")).value();
+    dados.parametros = consultaPainel(*Q_Parametros, {"codigo_empresa"});
+    dados.parametrosProducao = consultaPainel(*Q_ParametrosProducao, {"NOME_ESTACAO", "CODIGO_EMPRESA"});
+    dados.processo = consultaPainel(*Q_Processo, {"ID_LINHA_PRODUCAO"});
+    dados.parametrosPlc = consultaPainel(*Q_ParametrosPLC, {});
+    dados.nomeEstacao = edtestacao->text();
+    return dados;
 }
 
 void TF_ProducaoAutomatizada::edtprogressoChange() {
