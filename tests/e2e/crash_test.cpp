@@ -38,7 +38,8 @@ TEST(EndToEnd, KilledStationRecordsEachPreLabelOnceOrNotAtAll) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> killAfterMs(200, 2500);
     for (int round = 1; round <= 5; ++round) {
-        const std::unique_ptr<Child> host = s.startHost(QStringLiteral("LINHA 2"), 1000, 120);
+        const std::unique_ptr<Child> host =
+            s.startHost(QStringLiteral("LINHA 2"), 1000, Station::Screen::NonModal, 120);
         ASSERT_TRUE(host->output().contains(QLatin1String("autopilot: started")))
             << host->output().toStdString();
         const int delay = killAfterMs(random);
