@@ -144,6 +144,10 @@ void TF_ProducaoAutomatizada::criarControles() {
     inicioLayout->setContentsMargins(0, 0, 0, 0);
     btnInicio = new QPushButton(kIniciar, pnInicio);
     btnInicio->setFlat(true);
+    // Only a click, Space on the button and F10 start or stop a run: a dialog's default button would
+    // take Return and Enter pressed in any other control of the screen.
+    btnInicio->setAutoDefault(false);
+    btnInicio->setDefault(false);
     btnInicio->setFont(tahoma(20, true));
     btnInicio->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     QPalette brancoNoBotao = btnInicio->palette();

@@ -96,6 +96,38 @@ TEST_F(ProducaoAutomatizadaTest, F10StartsAndStopsARunWithTheStateColours) {
     EXPECT_EQ(db.count("kapro_pcp.producao_automatica"), 0);
 }
 
+TEST_F(ProducaoAutomatizadaTest, ReturnAndEnterInAnyInputNeitherStartNorStop) {
+    TelaTeste t;
+    mostrar(t);
+    t.escolherLinha("LINHA A");
+    QList<QWidget*> entradas{t.tela.data()};
+    for (QWidget* w : t.tela->findChildren<QWidget*>())
+        if (w->focusPolicy() != Qt::NoFocus && w->isVisible())
+            entradas << w;
+    ASSERT_GE(entradas.size(), 6); // line, date, start, progress, grid, monitor option...
+    const auto teclar = [&] {
+        for (QWidget* w : entradas)
+            for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Enter}) {
+                w->setFocus();
+                QTest::keyClick(w, tecla);
+            }
+    };
+
+    teclar();
+    EXPECT_EQ(t.threadsCriadas, 0);
+    EXPECT_EQ(t.tela->btnInicio->text(), "Iniciar");
+
+    QTest::keyClick(t.tela->cxGrid1DBTableView1, Qt::Key_F10);
+    ASSERT_EQ(t.tela->btnInicio->text(), "Parar");
+    teclar();
+    EXPECT_EQ(t.threadsCriadas, 1);
+    EXPECT_EQ(t.tela->btnInicio->text(), "Parar");
+
+    QTest::mouseClick(t.tela->btnInicio, Qt::LeftButton); // the button still stops
+    EXPECT_EQ(t.tela->btnInicio->text(), "Iniciar");
+    QTRY_COMPARE(t.tela->threadsVivas(), 0);
+}
+
 TEST_F(ProducaoAutomatizadaTest, ProgressTextIsRedOnlyWhenExactlyParado) {
     TelaTeste t;
     const struct {
