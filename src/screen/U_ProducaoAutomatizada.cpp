@@ -9,6 +9,7 @@
 #include "platform/Resources.h"
 #include "platform/UiThread.h"
 #include "reading/TThreadLeitura.h"
+#include "screen/DelegadoGrade.h"
 #include "screen/MainTableModel.h"
 #include "screen/U_ListError.h"
 
@@ -28,6 +29,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <initializer_list>
 
 namespace kapro {
@@ -200,12 +202,14 @@ void TF_ProducaoAutomatizada::criarControles() {
         paleta.setColor(QPalette::Text, Qt::black);
         cxGrid1DBTableView1->setPalette(paleta);
     }
+    // One line per row: a cut text ends in an ellipsis and shows whole in its tooltip.
+    cxGrid1DBTableView1->setWordWrap(false);
+    cxGrid1DBTableView1->setItemDelegate(new DelegadoGrade(cxGrid1DBTableView1));
     QHeaderView* cabecalhoGrade = cxGrid1DBTableView1->horizontalHeader();
-    for (int c = 0; c < static_cast<int>(kColunasGrade.size()); ++c) {
-        cabecalhoGrade->resizeSection(c, kColunasGrade[c].largura);
+    for (int c = 0; c < static_cast<int>(kColunasGrade.size()); ++c)
         cabecalhoGrade->setSectionResizeMode(c, c == kColunaMensagem ? QHeaderView::Stretch
                                                                      : QHeaderView::Interactive);
-    }
+    ajustarColunas();
     meio->addWidget(cxGrid1DBTableView1, 1);
     Panel2 = painel(this);
     Panel2->setFixedWidth(27);
@@ -399,6 +403,19 @@ void TF_ProducaoAutomatizada::btnatualizarClick() {
         .setAsFloat(Q_Empresa->fieldByName(QStringLiteral("id_linha_producao")).asFloat());
     MainTable->open();
     DS_MainTable->carregar(*MainTable);
+    ajustarColunas();
+}
+
+// Each column keeps its standard width as a minimum and widens to its title and to the texts of the
+// rows in view at the grid's font; the message column takes the rest of the grid. A text still cut
+// shows whole in the cell's tooltip (DelegadoGrade).
+void TF_ProducaoAutomatizada::ajustarColunas() {
+    QHeaderView* cabecalho = cxGrid1DBTableView1->horizontalHeader();
+    const QAbstractItemView& grade = *cxGrid1DBTableView1; // the table's override is not public
+    for (int c = 0; c < static_cast<int>(kColunasGrade.size()); ++c)
+        if (c != kColunaMensagem)
+            cabecalho->resizeSection(c, std::max({kColunasGrade[c].largura, cabecalho->sectionSizeHint(c),
+                                                  grade.sizeHintForColumn(c)}));
 }
 
 void TF_ProducaoAutomatizada::btnTabelaErrosClick() {

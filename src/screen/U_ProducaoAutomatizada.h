@@ -141,6 +141,7 @@ protected:
 private:
     void criarControles();
     void criarLegenda(QFrame* legenda);
+    void ajustarColunas();
     void FormKeyDown(int key);
     void definirBotoesJanela(bool fechar);
     void habilitarSeletores(bool habilitar);
