@@ -54,12 +54,16 @@ public:
     void PararExecucao() override { ++paradas; }
 
     // Starts a thread without peripherals that takes its readings from fonte, as the screen's
-    // start does; the thread frees itself after ExecutarDepoisThread. UI thread.
-    TThreadLeitura& iniciar(const DadosPainel& dados, std::function<QString(TThreadLeitura&)> fonte) {
+    // start does (preparar, when given, sets the thread up before it starts); the thread frees
+    // itself after ExecutarDepoisThread. UI thread.
+    TThreadLeitura& iniciar(const DadosPainel& dados, std::function<QString(TThreadLeitura&)> fonte,
+                            const std::function<void(TThreadLeitura&)>& preparar = {}) {
         if (m_thread)
             throw std::logic_error("a run is still going on");
         m_thread = new TThreadLeitura(*this, dados, TThreadLeitura::Perifericos::Nenhum);
         m_thread->fonteLeitura = std::move(fonte);
+        if (preparar)
+            preparar(*m_thread);
         m_thread->ZeraVariaveisThread();
         m_thread->utiliza_rendimento = Variant(0);
         m_thread->start();
