@@ -1,10 +1,11 @@
 // One box through the station, from an accepted reading to the label's last byte at the printer
 // port, on a database with a plant-year of history (bench/support/PlantYear): the reading thread of
-// a running production screen (scale station line 1 of the demo plant) takes the reading from its
-// reading-source hook instead of the reader and the weighing window, decodes and checks it, records
-// the box in one transaction, draws the box number and waits for the label worker, which writes the
-// ZPL label to a file port; the 800 ms confirmation pause is replaced by a no-op. A box ends when
-// the thread is back at its reading source. Reports the median and the 99th percentile.
+// scale station line 1 of the demo plant, run by a recording panel in place of the production
+// screen, takes the reading from its reading-source hook instead of the reader and the weighing
+// window, decodes and checks it, records the box in one transaction, draws the box number and waits
+// for the label worker, which writes the ZPL label to a file port; the 800 ms confirmation pause is
+// replaced by a no-op. A box ends when the thread is back at its reading source. Reports the median
+// and the 99th percentile.
 //
 // The first run builds the plant-year database (about a minute) and keeps it in the temporary
 // folder; every run works on a copy.
@@ -15,15 +16,13 @@
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "reading/PainelTeste.h"
 #include "reading/TThreadLeitura.h"
-#include "screen/U_ProducaoAutomatizada.h"
 #include "server/Sqlite.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -66,8 +65,8 @@ public:
     // UI thread: one box; returns its time, keeping the UI thread's queue running meanwhile (the
     // label worker synchronises with it).
     Clock::duration caixa(const QString& leitura) {
-        // The screen's work for the previous box (grid reload, repaint, monitor lines) is done
-        // before the next box arrives, as it is on a line where boxes come seconds apart.
+        // The UI thread's work for the previous box (queued calls of the thread) is done before the
+        // next box arrives, as it is on a line where boxes come seconds apart.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QEventLoop espera;
@@ -152,17 +151,9 @@ void BM_BoxPipeline(benchmark::State& state) {
         TGeraEtiquetaTesteira::definirPausaConfirmacao([](std::chrono::milliseconds) {});
         TGeraEtiquetaTesteira::definirExibicaoMensagem([&](const QString&, int, bool) { ++mensagens; });
         Esteira esteira;
-        auto* tela = new TF_ProducaoAutomatizada;
-        tela->fabricaThread = [&](TF_ProducaoAutomatizada& t, QLineEdit* edit) {
-            auto thread = std::make_unique<TThreadLeitura>(t, edit, TThreadLeitura::Perifericos::Nenhum);
-            thread->fonteLeitura = [&esteira](TThreadLeitura& th) { return esteira.proxima(th); };
-            return thread;
-        };
-        tela->show();
-        const int linha = tela->DBLookupComboBox1->findText(QStringLiteral("LINHA 1"), Qt::MatchContains);
-        tela->DBLookupComboBox1->setCurrentIndex(linha);
-        emit tela->DBLookupComboBox1->activated(linha);
-        tela->btnInicioClick();
+        auto painel = std::make_unique<test::PainelGravador>();
+        painel->iniciar(test::dadosDoBanco(QStringLiteral("LINHA 1")),
+                        [&esteira](TThreadLeitura& th) { return esteira.proxima(th); });
 
         std::vector<double> ms;
         int preEtiqueta = kFirstBenchPreLabel;
@@ -178,8 +169,8 @@ void BM_BoxPipeline(benchmark::State& state) {
             state.SetIterationTime(s);
             ms.push_back(s * 1000.0);
         }
-        tela->close(); // stops the run and waits for its thread
-        delete tela;
+        painel->parar();
+        painel.reset(); // waits for the thread
         TGeraEtiquetaTesteira::definirPausaConfirmacao(nullptr);
         TGeraEtiquetaTesteira::definirExibicaoMensagem(nullptr);
 

@@ -34,7 +34,7 @@ QString usage() {
         "  --company N         empresa da sessão (padrão: a única ou a primeira empresa do banco)\n"
         "  --param NOME=VALOR  parâmetro adicional entregue ao módulo (pode repetir)\n"
         "  --close-after S     fecha a tela sozinho após S segundos\n"
-        "  --autopilot-line T  (com --no-modal) escolhe a linha T, inicia, espera N registros no log de\n"
+        "  --autopilot-line T  escolhe a linha T, inicia, espera N registros no log de\n"
         "  --autopilot-rows N  produção, para e fecha a tela; status 5 quando não conseguiu\n"
         "  --autopilot-timeout S  limite do piloto automático (padrão 120)\n");
 }
@@ -86,8 +86,8 @@ HostOptions parseOptions(const QStringList& arguments) {
     }
     if (options.databasePath.isEmpty())
         invalid(QStringLiteral("--db é obrigatório"));
-    if (options.autopilot && (options.autopilot->line.isEmpty() || options.modal))
-        invalid(QStringLiteral("o piloto automático precisa de --autopilot-line e --no-modal"));
+    if (options.autopilot && options.autopilot->line.isEmpty())
+        invalid(QStringLiteral("o piloto automático precisa de --autopilot-line"));
     return options;
 }
 

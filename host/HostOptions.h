@@ -22,7 +22,7 @@ struct HostOptions {
     std::optional<int> company;                // --company N; none: the database's only or first company
     QList<QPair<QString, QString>> params;     // --param NAME=VALUE, in order
     std::optional<int> closeAfterSeconds;      // closes the screen by itself (demos, offscreen runs)
-    std::optional<AutopilotOptions> autopilot; // --autopilot-line / --autopilot-rows (with --no-modal)
+    std::optional<AutopilotOptions> autopilot; // --autopilot-line / --autopilot-rows (either mode)
 };
 
 // Parses the arguments after the program name; throws std::invalid_argument with the reason. Needs

@@ -8,6 +8,7 @@
 #include "screen/U_ProducaoAutomatizada.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <memory>
@@ -121,7 +122,15 @@ void exibirProducaoAutomatizada(bool modal) {
         QMessageBox::warning(nullptr, QStringLiteral("Advertência"), avisoRelogio(), QMessageBox::Ok);
         return;
     }
-    tela->exec();
+    // Modal through a loop of its own, not QDialog::exec(): starting a run changes the title-bar
+    // icons, which hides and re-shows the window, and a hidden dialog ends its exec() loop (and with
+    // it the screen and the run). This loop ends only when the screen is closed and gone.
+    tela->setWindowModality(Qt::ApplicationModal);
+    QEventLoop laco;
+    QObject::connect(tela, &QObject::destroyed, &laco, &QEventLoop::quit);
+    QObject::connect(tela, &QDialog::finished, &laco, &QEventLoop::quit);
+    tela->show();
+    laco.exec();
 }
 
 void finalizarBiblioteca() {

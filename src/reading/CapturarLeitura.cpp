@@ -5,21 +5,20 @@
 #include "peripherals/TComPort.h"
 #include "peripherals/TParametrizacaoPeriferico.h"
 #include "reading/TThreadLeitura.h"
-#include "screen/U_ProducaoAutomatizada.h"
 
 namespace kapro {
 
 namespace {
 
-// The reading thread's side of the cycle: the screen's slots, the stop flag and the ports.
+// The reading thread's side of the cycle: the thread's latest-value slots, the stop flag and the ports.
 class FontesThread final : public FontesCiclo {
 public:
     explicit FontesThread(TThreadLeitura& t) : m_t(t) {}
 
     bool terminado() const override { return m_t.terminated(); }
-    QString leitor() const override { return m_t.tela().vRetornoComPortLeitor.ler(); }
-    QStringList pacotesBalanca() override { return m_t.tela().vRetornoComPortBalanca.retirarPacotes(); }
-    QString retirarRede() override { return m_t.tela().vRetornossClientBalanca.retirar(); }
+    QString leitor() const override { return m_t.retornos.vRetornoComPortLeitor.ler(); }
+    QStringList pacotesBalanca() override { return m_t.retornos.vRetornoComPortBalanca.retirarPacotes(); }
+    QString retirarRede() override { return m_t.retornos.vRetornossClientBalanca.retirar(); }
     void enviarBalanca(const QByteArray& comando) override {
         if (m_t.parametroPeriferico->balancaComunicacao == u"I")
             m_t.ssClientBalanca->escrever(comando);

@@ -1,6 +1,6 @@
 // Peripheral set-up of a scale station's reading thread: runs on the UI thread inside the thread's
 // construction, before the thread starts. The components it creates are QObjects of the UI thread;
-// their receive handlers (below) hand each packet to the screen's latest-value slots.
+// their receive handlers (below) hand each packet to the thread's latest-value slots.
 #include "db/TQuery.h"
 #include "peripherals/Avisos.h"
 #include "peripherals/CicloLeitura.h"
@@ -10,7 +10,6 @@
 #include "peripherals/TComPort.h"
 #include "peripherals/TParametrizacaoPeriferico.h"
 #include "reading/TThreadLeitura.h"
-#include "screen/U_ProducaoAutomatizada.h"
 
 #include <stdexcept>
 
@@ -18,19 +17,19 @@ namespace kapro {
 
 namespace {
 
-// Receive handlers of the screen's components, run on the UI thread.
-void DataPacketLeitorPacket(TF_ProducaoAutomatizada& tela, const QString& Str) {
-    tela.vRetornoComPortLeitor.gravar(AparaPacote(Str));
+// Receive handlers of the peripheral components, run on the UI thread.
+void DataPacketLeitorPacket(RetornosPerifericos& retornos, const QString& Str) {
+    retornos.vRetornoComPortLeitor.gravar(AparaPacote(Str));
 }
 
-void DataPacketBalancaPacket(TF_ProducaoAutomatizada& tela, const QString& Str) {
-    tela.vRetornoComPortBalanca.gravar(AparaPacote(Str));
+void DataPacketBalancaPacket(RetornosPerifericos& retornos, const QString& Str) {
+    retornos.vRetornoComPortBalanca.gravar(AparaPacote(Str));
 }
 
 // The network slot accumulates the stream (untrimmed 8-bit text of the system code page) and the
 // weighing window takes it, so every chunk reaches the frame assembler exactly once.
-void ssClientBalancaRead(TF_ProducaoAutomatizada& tela, const QByteArray& dados) {
-    tela.vRetornossClientBalanca.acrescentar(QString::fromLocal8Bit(dados));
+void ssClientBalancaRead(RetornosPerifericos& retornos, const QByteArray& dados) {
+    retornos.vRetornossClientBalanca.acrescentar(QString::fromLocal8Bit(dados));
 }
 
 int codigoEmpresaLinha(const TQuery& empresa) {
@@ -40,8 +39,7 @@ int codigoEmpresaLinha(const TQuery& empresa) {
 } // namespace
 
 void TThreadLeitura::VerificarPerifericos() {
-    const TQuery& parametros = Q_Parametros ? *Q_Parametros : *m_tela.Q_Parametros;
-    vHabilitado_UE = parametros.fieldByName(QStringLiteral("Habilitado_UE")).asInteger() == 1;
+    vHabilitado_UE = Q_Parametros->fieldByName(QStringLiteral("Habilitado_UE")).asInteger() == 1;
 
     const int empresa = codigoEmpresaLinha(*Q_Empresa);
     Q_Balanca->close();
@@ -53,16 +51,16 @@ void TThreadLeitura::VerificarPerifericos() {
         throw EAbort();
     }
 
-    TF_ProducaoAutomatizada& tela = m_tela;
+    RetornosPerifericos& ultimos = retornos; // declared before the components, so it outlives them
     ComPortLeitor = std::make_unique<TComPort>();
     DataPacketLeitor = std::make_unique<TComDataPacket>();
-    DataPacketLeitor->onPacket = [&tela](const QString& s) { DataPacketLeitorPacket(tela, s); };
+    DataPacketLeitor->onPacket = [&ultimos](const QString& s) { DataPacketLeitorPacket(ultimos, s); };
     ComPortBalanca = std::make_unique<TComPort>();
     ComPortBalancaAtiva = ComPortBalanca.get();
     DataPacketBalanca = std::make_unique<TComDataPacket>();
-    DataPacketBalanca->onPacket = [&tela](const QString& s) { DataPacketBalancaPacket(tela, s); };
+    DataPacketBalanca->onPacket = [&ultimos](const QString& s) { DataPacketBalancaPacket(ultimos, s); };
     ssClientBalanca = std::make_unique<TClientSocket>();
-    ssClientBalanca->onRead = [&tela](const QByteArray& d) { ssClientBalancaRead(tela, d); };
+    ssClientBalanca->onRead = [&ultimos](const QByteArray& d) { ssClientBalancaRead(ultimos, d); };
     objBalanca = std::make_unique<TBalanca>();
 
     parametroPeriferico = std::make_unique<TParametrizacaoPeriferico>(CarregarParametrizacaoPeriferico(

@@ -4,11 +4,10 @@
 #include "reading/RegrasLeitura.h"
 #include "reading/TThreadLeitura.h"
 #include "reading/TagClient.h"
-#include "screen/U_ProducaoAutomatizada.h"
 
 #include "db/TQuery.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMessageBox>
 #include <chrono>
 #include <thread>
@@ -44,12 +43,11 @@ std::int32_t* handleDoSlot(EstadoPlc& plc, int slot) {
     return &plc.myitemhandle.at(static_cast<size_t>(slot));
 }
 
-// A construction error: its text in vERRO, the screen told not to restart, and a production-log row
+// A construction error: its text in vERRO, the panel told not to restart, and a production-log row
 // written through statements of its own (the run's statement set does not exist yet).
 void erroConstrucao(TThreadLeitura& t, const QString& codigo, const Variant& linha) {
     t.vERRO = leitura::erroLeitura(codigo);
-    t.tela().vErroThread = true;
-    t.tela().vReiniciaThread = false;
+    t.painel().SinalizarErro(false);
     TQuery id;
     id.setSql(
         QStringLiteral(" select kapro_pcp.sq_producao_automatica.nextval id_producao_automatica from dual"));
@@ -115,14 +113,14 @@ void TThreadLeitura::ConectarServidorOPC(const QString& servidor) {
             tags().addGroup(plc.myconnectionhandle, tagText(plc.mygroupname), &plc.myrate, &plc.mydeadband);
     } catch (const std::exception&) {
         vERRO = leitura::erroLeitura(QStringLiteral("ERROR_9995"));
-        tela().vErroThread = true;
-        tela().vReiniciaThread = false;
+        m_painel.SinalizarErro(false);
         return;
     }
     if (plc.myconnectionhandle == -1) {
-        QMessageBox::warning(&tela(), QStringLiteral(".:: Advertência ::."),
+        // Over the window the operator pressed start in (the construction runs on the UI thread).
+        QMessageBox::warning(QApplication::activeWindow(), QStringLiteral(".:: Advertência ::."),
                              leitura::erroLeitura(QStringLiteral("ERROR_9995")));
-        tela().ControlaProcesso(false);
+        m_painel.PararExecucao();
         throw EAbort();
     }
 }

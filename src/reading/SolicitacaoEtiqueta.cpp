@@ -1,10 +1,11 @@
-// The label request of a recorded box and the wait for its worker (reading thread).
+// The label request of a recorded box, the error pre-label of a failed reading, and the wait for
+// their workers (reading thread).
+#include "data/CatalogoErros.h"
 #include "data/DatabaseRoutines.h"
 #include "db/TQuery.h"
 #include "labels/TEtiqueta.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "reading/CamposConsulta.h"
-#include "data/CatalogoErros.h"
 #include "reading/RegrasLeitura.h"
 #include "reading/TThreadLeitura.h"
 
@@ -152,6 +153,32 @@ void TThreadLeitura::SolicitarEtiqueta(int qtdEtiquetas, const QString& numeroCa
     // The completion state outlives the worker, which frees itself. No timeout: the box is not done
     // before its label is.
     while (!conclusao->esperar(std::chrono::milliseconds(100))) {
+    }
+}
+
+bool TThreadLeitura::ImpressaoErro(int qtd, double idioma, const QString& NumeroCaixa) {
+    try {
+        TEtiqueta etq{};
+        etq.imprimeTesteira = true;
+        etq.usaSpoolImpressora = true;
+        etq.qtdEtiquetas = qtd;
+        etq.portaImpressora =
+            Q_ParametrosProducao->fieldByName(QStringLiteral("PORTA_IMPRESSORA_1")).asString().trimmed();
+        etq.idLayoutImpressao =
+            Q_LinhaProducao->fieldByName(QStringLiteral("ID_LAYOUT_PRE_ETQ_ERRO")).asFloat();
+        etq.codigoEmpresa = EmpresaAtual();
+        etq.idIdioma = idioma == 0 ? Variant(14) : Variant(idioma);
+        etq.numeroCaixa = NumeroCaixa;
+        etq.dataBaseName = QStringLiteral("data_base");
+        etq.nomeTerminal = vNomeEstacao;
+        const std::shared_ptr<TConclusaoEtiqueta> conclusao = TGeraEtiquetaTesteira::CriarEtq(etq, false);
+        if (!conclusao)
+            return false;
+        while (!conclusao->esperar(std::chrono::milliseconds(100))) {
+        }
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 

@@ -1,6 +1,7 @@
 // The reading thread's object, construction, loop, error path and end of run.
 #include "reading/TThreadLeitura.h"
 
+#include "data/CatalogoErros.h"
 #include "data/DatabaseRoutines.h"
 #include "db/TQuery.h"
 #include "dialogs/ErrorHandling.h"
@@ -9,11 +10,7 @@
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/UiThread.h"
-#include "data/CatalogoErros.h"
-#include "screen/U_ProducaoAutomatizada.h"
 
-#include <QLineEdit>
-#include <initializer_list>
 #include <stdexcept>
 #include <utility>
 
@@ -30,23 +27,22 @@ std::unique_ptr<TQuery> consultaDoRecurso(const QString& pasta, const QString& n
     return consulta;
 }
 
-// The thread's own copy of one of the screen's datasets: same text and parameter values, opened
-// when the screen's is open.
-std::unique_ptr<TQuery> copiarConsulta(TQuery& origem, std::initializer_list<const char*> parametros) {
-    auto copia = std::make_unique<TQuery>(origem.databaseName());
-    copia->setSql(origem.sql());
-    for (const char* nome : parametros)
-        copia->paramByName(QLatin1String(nome)).setValue(origem.paramByName(QLatin1String(nome)).value());
-    if (origem.active())
+// The thread's own copy of one of the panel's datasets: same text and parameter values, opened
+// when the panel's is open.
+std::unique_ptr<TQuery> copiarConsulta(const ConsultaPainel& origem) {
+    auto copia = std::make_unique<TQuery>(QStringLiteral("Data_Base"));
+    copia->setSql(origem.sql);
+    for (const auto& [nome, valor] : origem.parametros)
+        copia->paramByName(nome).setValue(valor);
+    if (origem.aberta)
         copia->open();
     return copia;
 }
 
-// Moves the copy of Q_Empresa to the line the screen's is on.
-void posicionarLinha(TQuery& copia, const TQuery& origem) {
-    if (!copia.active() || origem.isEmpty())
+// Moves the copy of Q_Empresa to the line selected on the panel.
+void posicionarLinha(TQuery& copia, const Variant& linha) {
+    if (!copia.active() || linha.isEmptyOrNull())
         return;
-    const Variant linha = origem.fieldByName(QStringLiteral("id_linha_producao")).value();
     for (copia.first(); !copia.eof(); copia.next())
         if (copia.fieldByName(QStringLiteral("id_linha_producao")).value() == linha)
             return;
@@ -55,17 +51,17 @@ void posicionarLinha(TQuery& copia, const TQuery& origem) {
 
 } // namespace
 
-TThreadLeitura::TThreadLeitura(TF_ProducaoAutomatizada& tela, QLineEdit* AEdit, Perifericos perifericos)
-    : TThread(true), FEdit(AEdit), m_tela(tela) {
+TThreadLeitura::TThreadLeitura(PainelLeitura& painel, const DadosPainel& dados, Perifericos perifericos)
+    : TThread(true), m_painel(painel) {
     setFreeOnTerminate(true);
-    onTerminate = [this] { guarded([this] { m_tela.ExecutarDepoisThread(this); }); };
-    Q_Empresa = copiarConsulta(*tela.Q_Empresa, {});
-    posicionarLinha(*Q_Empresa, *tela.Q_Empresa);
-    Q_Parametros = copiarConsulta(*tela.Q_Parametros, {"codigo_empresa"});
-    Q_ParametrosProducao = copiarConsulta(*tela.Q_ParametrosProducao, {"NOME_ESTACAO", "CODIGO_EMPRESA"});
-    Q_Processo = copiarConsulta(*tela.Q_Processo, {"ID_LINHA_PRODUCAO"});
-    Q_ParametrosPLC = copiarConsulta(*tela.Q_ParametrosPLC, {});
-    vNomeEstacao = tela.edtestacao->text();
+    onTerminate = [this] { guarded([this] { m_painel.ExecutarDepoisThread(this); }); };
+    Q_Empresa = copiarConsulta(dados.empresa);
+    posicionarLinha(*Q_Empresa, dados.linha);
+    Q_Parametros = copiarConsulta(dados.parametros);
+    Q_ParametrosProducao = copiarConsulta(dados.parametrosProducao);
+    Q_Processo = copiarConsulta(dados.processo);
+    Q_ParametrosPLC = copiarConsulta(dados.parametrosPlc);
+    vNomeEstacao = dados.nomeEstacao;
     if (Q_Empresa->active() && !Q_Empresa->isEmpty()) {
         vEsteira = Q_Empresa->fieldByName(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString();
         vImprimiEtiquetaErro = Q_Empresa->fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger();
@@ -125,8 +121,8 @@ void TThreadLeitura::LiberarQuerys() {
 }
 
 void TThreadLeitura::ZeraVariaveisThread() {
-    m_tela.vRetornoComPortLeitor.limpar();
-    m_tela.vRetornoComPortBalanca.limpar();
+    retornos.vRetornoComPortLeitor.limpar();
+    retornos.vRetornoComPortBalanca.limpar();
     vERRO.clear();
     FCodigoProduto.clear();
     FNumeroCaixa.clear();
@@ -145,14 +141,12 @@ void TThreadLeitura::ZeraVariaveisThread() {
 }
 
 void TThreadLeitura::Monitoragem(const QString& msg) {
-    m_tela.Monitoragem(msg);
+    m_painel.Monitoragem(msg);
 }
 
+// The panel outlives the thread, so the queued call may hold it.
 void TThreadLeitura::MostrarProgresso(const QString& texto) {
-    queueOnUiThread([campo = FEdit, texto] {
-        if (campo)
-            campo->setText(texto);
-    });
+    queueOnUiThread([painel = &m_painel, texto] { guarded([&] { painel->MostrarProgresso(texto); }); });
 }
 
 void TThreadLeitura::EnfileirarAguardando() {
@@ -170,19 +164,19 @@ void TThreadLeitura::EnfileirarAtualizacao() {
 void TThreadLeitura::Aguardando() {
     if (modoPlc())
         EscreverTag(TagWrite, 98, QStringLiteral("1"));
-    else if (FEdit)
-        FEdit->setText(QStringLiteral("ERP Disponível - Aguardando..."));
+    else
+        m_painel.MostrarProgresso(QStringLiteral("ERP Disponível - Aguardando..."));
 }
 
 void TThreadLeitura::Sincronizar() {
     if (modoPlc())
         EscreverTag(TagWrite, 98, QStringLiteral("0"));
-    else if (FEdit)
-        FEdit->setText(QStringLiteral("Lendo Peso..."));
+    else
+        m_painel.MostrarProgresso(QStringLiteral("Lendo Peso..."));
 }
 
 void TThreadLeitura::ExecutaBotaoAtualizar() {
-    m_tela.btnatualizarClick();
+    m_painel.AtualizarGrade();
 }
 
 void TThreadLeitura::FecharPerifericos() {
@@ -204,7 +198,7 @@ void TThreadLeitura::DesconectarThread() {
 
 void TThreadLeitura::execute() {
     try {
-        m_tela.LimparMonitor();
+        m_painel.LimparMonitor();
         Monitoragem(QStringLiteral("Inicio do Execute \"CriarQuerys\""));
         CriarQuerys();
         EnfileirarAguardando();
@@ -243,7 +237,7 @@ void TThreadLeitura::CaminhoErro() {
     InserirLogProducao(id, LogProducao::Erro);
     Monitoragem(QStringLiteral("Sequencial enviado Impressao Erro: ") + idTexto);
     if (vImprimiEtiquetaErro == 1)
-        m_tela.ImpressaoErro(*this, 1, idioma_padrao, idTexto);
+        ImpressaoErro(1, idioma_padrao, idTexto);
     EnfileirarAguardando();
     EnfileirarAtualizacao();
 }
@@ -251,8 +245,7 @@ void TThreadLeitura::CaminhoErro() {
 void TThreadLeitura::ErroInesperado(const QString& mensagem) {
     Monitoragem(QStringLiteral("ERRO: \"except on E : Exception do\"") + mensagem);
     Monitoragem(QStringLiteral("Valor Retorno GetValue(PLC): ") + FRetorno);
-    m_tela.vErroThread = true;
-    m_tela.vReiniciaThread = m_tela.reiniciaAutomatico();
+    m_painel.SinalizarErro(m_painel.reiniciaAutomatico());
     try {
         InserirLogProducao(NovoIdProducaoAutomatica(), LogProducao::ErroInesperado);
         EnfileirarAtualizacao();

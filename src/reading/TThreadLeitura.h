@@ -2,16 +2,16 @@
 // TThreadLeitura: the reading thread of one production run of one automated line.
 //
 // Threads and ownership
-// - Constructed, started, stopped and freed on the UI thread (by TF_ProducaoAutomatizada). It frees
-//   itself (free-on-terminate) after the screen's ExecutarDepoisThread ran; the screen drops its
-//   reference there and waits for every thread it created before it goes away.
+// - Constructed, started, stopped and freed on the UI thread (by the panel that shows it, a
+//   PainelLeitura: the production screen in the module). It frees itself (free-on-terminate) after
+//   the panel's ExecutarDepoisThread ran; the panel drops its reference there and outlives it.
 // - Everything below "Run state" is touched only by the reading thread once it runs, except where a
-//   field says otherwise (pesagemAtiva, utiliza_rendimento, idioma are set by the screen before
+//   field says otherwise (pesagemAtiva, utiliza_rendimento, idioma are set by the panel before
 //   start; DesconectarThread/EscreverTag run on the UI thread).
-// - The thread never reads the screen's datasets while it runs: at construction (UI thread) it opens
+// - The thread never reads the panel's datasets while it runs: at construction (UI thread) it opens
 //   its own copies of Q_Empresa (positioned on the selected line), Q_Parametros,
-//   Q_ParametrosProducao, Q_Processo and Q_ParametrosPLC, with the screen's SQL and parameters, and
-//   copies the station name. So nothing changes under a reading.
+//   Q_ParametrosProducao, Q_Processo and Q_ParametrosPLC from the panel's DadosPainel (SQL and
+//   parameter values) and copies the station name. So nothing changes under a reading.
 // - Monitoring lines and progress texts are queued to the UI thread, in order.
 //
 // Statement texts: every statement of the run set (CriarQuerys) is read from the resource
@@ -20,12 +20,12 @@
 //
 // Tests: construct with Perifericos::Nenhum to skip the peripheral and PLC set-up (no ports, no
 // tag library; the steps then run against whatever database "Data_Base" holds). A test may also set
-// fonteLeitura to replace CapturarLeitura. The screen must exist (its datasets are copied from it),
-// but it need not be shown: TF_ProducaoAutomatizada::AbrirConsultas opens them.
+// fonteLeitura to replace CapturarLeitura. Any PainelLeitura will do (tests record its calls).
+#include "peripherals/UltimosValores.h"
 #include "platform/TThread.h"
 #include "platform/Variant.h"
+#include "reading/PainelLeitura.h"
 
-#include <QPointer>
 #include <QString>
 #include <array>
 #include <atomic>
@@ -36,12 +36,9 @@
 #include <mutex>
 #include <vector>
 
-class QLineEdit;
-
 namespace kapro {
 
 class TQuery;
-class TF_ProducaoAutomatizada;
 class TGeraEtiquetaTesteira;
 class TConclusaoEtiqueta;
 struct TEtiqueta;
@@ -53,7 +50,7 @@ class TClientSocket;
 struct TParametrizacaoPeriferico;
 
 // Silent abandon of a start (a fatal peripheral or PLC condition that has already shown its own
-// warning): thrown out of the constructor; the screen stays stopped and shows nothing more.
+// warning): thrown out of the constructor; the panel stays stopped and shows nothing more.
 class EAbort : public std::exception {
 public:
     const char* what() const noexcept override { return "Operation aborted"; }
@@ -81,13 +78,22 @@ struct EstadoPlc {
     std::int32_t myrate = 0;
 };
 
+// The latest-value slots of peripheral text: written by the receive handlers of the reader, the
+// scale's serial port and the scale's socket (UI thread), read by the reading thread.
+struct RetornosPerifericos {
+    UltimoValor vRetornoComPortLeitor;
+    UltimoValor vRetornoComPortBalanca;
+    UltimoValor vRetornossClientBalanca;
+};
+
 class TThreadLeitura : public TThread {
 public:
     enum class Perifericos { Configurar, Nenhum };
 
-    // UI thread. AEdit: the screen's progress field. Throws EAbort when the start is abandoned
-    // silently, any other exception when the construction fails.
-    TThreadLeitura(TF_ProducaoAutomatizada& tela, QLineEdit* AEdit,
+    // UI thread. The panel shows the run (and outlives the thread); dados is what the thread copies
+    // from it. Throws EAbort when the start is abandoned silently, any other exception when the
+    // construction fails.
+    TThreadLeitura(PainelLeitura& painel, const DadosPainel& dados,
                    Perifericos perifericos = Perifericos::Configurar);
     ~TThreadLeitura() override;
 
@@ -95,13 +101,13 @@ public:
     void Aguardando();            // UI thread (queued)
     void Sincronizar();           // UI thread (queued)
     void ExecutaBotaoAtualizar(); // UI thread (queued)
-    void DesconectarThread();     // UI thread: the screen stops the run
+    void DesconectarThread();     // UI thread: the panel stops the run
     void ZeraVariaveisThread();   // reading thread each pass; UI thread before start
     void CriarQuerys();
     void LiberarQuerys();
-    // Monitor line, time-stamped by the screen on the UI thread; returns at once.
+    // Monitor line, time-stamped by the panel on the UI thread; returns at once.
     void Monitoragem(const QString& msg);
-    // Progress text of the screen (FEdit), queued in order with the monitor lines.
+    // Progress text of the panel, queued in order with the monitor lines.
     void MostrarProgresso(const QString& texto);
     // Hand Aguardando, Sincronizar and ExecutaBotaoAtualizar to the UI thread (reading thread; in order).
     void EnfileirarAguardando();
@@ -112,7 +118,7 @@ public:
     // Tests and simulators: when set, replaces CapturarLeitura in the loop (reading thread).
     std::function<QString(TThreadLeitura&)> fonteLeitura;
     bool modoPlc() const { return vEsteira == QLatin1String("Asuan"); }
-    TF_ProducaoAutomatizada& tela() const { return m_tela; }
+    PainelLeitura& painel() const { return m_painel; }
 
     // --- Peripherals (Parts of the "peripherals" folder; implemented there) ----------------------
     void VerificarPerifericos();
@@ -154,6 +160,10 @@ public:
     void ProcessarLeitura();
     // [checks] The label request of the current box (SolicitacaoEtiqueta.cpp).
     TEtiqueta MontarEtiqueta(int qtdEtiquetas, const QString& numeroCaixa);
+    // Prints the error pre-label of the line and waits for it (reading thread; SolicitacaoEtiqueta.cpp).
+    // The printer port, layout and station name come from the thread's own statements, so the call
+    // never waits on the UI thread. Every failure returns false.
+    bool ImpressaoErro(int qtd, double idioma, const QString& NumeroCaixa);
     // [checks] Starts a label worker; tests replace it (default TGeraEtiquetaTesteira::CriarEtq).
     std::function<std::shared_ptr<TConclusaoEtiqueta>(const TEtiqueta&)> criarEtiqueta;
     // [checks] Company of the pre-label's line, for the pass (Decodificacao.cpp).
@@ -194,13 +204,15 @@ public:
     std::unique_ptr<TQuery> Q_InsereLoteSeparacao;
     std::unique_ptr<TQuery> Q_AlteraPreEtiqueta;
 
-    // The thread's copies of the screen's datasets (opened at construction, see the top).
-    std::unique_ptr<TQuery> Q_Empresa; // positioned on the line selected on the screen
+    // The thread's copies of the panel's datasets (opened at construction, see the top).
+    std::unique_ptr<TQuery> Q_Empresa; // positioned on the line selected on the panel
     std::unique_ptr<TQuery> Q_Parametros;
     std::unique_ptr<TQuery> Q_ParametrosProducao;
     std::unique_ptr<TQuery> Q_Processo;
     std::unique_ptr<TQuery> Q_ParametrosPLC;
-    QString vNomeEstacao; // the station name the screen shows (edtestacao)
+    QString vNomeEstacao; // the station name the panel shows
+
+    RetornosPerifericos retornos; // outlives the peripherals below, whose handlers write into it
 
     // Peripherals (scale station mode; this block belongs to the peripheral set-up, which may reshape it).
     // QObjects living on the UI thread; freed with the thread object, on the UI thread.
@@ -214,8 +226,7 @@ public:
     std::unique_ptr<TBalanca> objBalanca;
     std::unique_ptr<TParametrizacaoPeriferico> parametroPeriferico;
 
-    QString FRetorno;          // the reading string of the current pass
-    QPointer<QLineEdit> FEdit; // the screen's progress field; touched only on the UI thread
+    QString FRetorno; // the reading string of the current pass
 
     EstadoPlc plc; // PLC state
 
@@ -227,7 +238,7 @@ public:
     QString FPeso;
 
     // --- Order, product and record fields ---------------------------------------------------
-    Variant utiliza_rendimento; // set by the screen before start, then kept
+    Variant utiliza_rendimento; // set by the panel before start, then kept
     Variant data_producao;
     Variant data_impressa;
     Variant data_Validade;
@@ -239,7 +250,7 @@ public:
     QString sexo;
     double generica = 0;
     double idioma_padrao = 0;
-    double idioma = 0; // set by the screen before start
+    double idioma = 0; // set by the panel before start
     double parametro_lote = 0;
     double codigo_almoxarifado = 0;
     double peso_embalagem_externa = 0;
@@ -302,7 +313,7 @@ private:
     // stored as NULL) or of the unexpected-error handler.
     void InserirLogProducao(const Variant& id, LogProducao tipo);
 
-    TF_ProducaoAutomatizada& m_tela;
+    PainelLeitura& m_painel;
 };
 
 } // namespace kapro

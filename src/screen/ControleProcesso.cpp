@@ -1,9 +1,8 @@
 // Starting and stopping runs on the production screen, the restart timer, the end of a reading
-// thread, the wait for the threads at close, and the error pre-label print.
+// thread and the wait for the threads at close.
 #include "data/DatabaseRoutines.h"
 #include "db/TQuery.h"
 #include "dialogs/ErrorHandling.h"
-#include "labels/TGeraEtiquetaTesteira.h"
 #include "reading/TThreadLeitura.h"
 #include "screen/U_ProducaoAutomatizada.h"
 
@@ -23,8 +22,8 @@ void TF_ProducaoAutomatizada::btnInicioClick() {
     if (btnInicio->text() == QLatin1String("Iniciar")) {
         std::unique_ptr<TThreadLeitura> nova;
         try {
-            nova = fabricaThread ? fabricaThread(*this, edtprogresso)
-                                 : std::make_unique<TThreadLeitura>(*this, edtprogresso);
+            nova = fabricaThread ? fabricaThread(*this, dadosPainel())
+                                 : std::make_unique<TThreadLeitura>(*this, dadosPainel());
         } catch (const EAbort&) {
             return; // the construction already told the operator why
         }
@@ -146,34 +145,6 @@ void TF_ProducaoAutomatizada::aguardarThreads() {
     while (!m_threads.empty()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         std::this_thread::sleep_for(2ms);
-    }
-}
-
-bool TF_ProducaoAutomatizada::ImpressaoErro(const TThreadLeitura& thread, int qtd, double idioma,
-                                            const QString& NumeroCaixa) {
-    try {
-        TEtiqueta etq{};
-        etq.imprimeTesteira = true;
-        etq.usaSpoolImpressora = true;
-        etq.qtdEtiquetas = qtd;
-        etq.portaImpressora = thread.Q_ParametrosProducao->fieldByName(QStringLiteral("PORTA_IMPRESSORA_1"))
-                                  .asString()
-                                  .trimmed();
-        etq.idLayoutImpressao =
-            thread.Q_LinhaProducao->fieldByName(QStringLiteral("ID_LAYOUT_PRE_ETQ_ERRO")).asFloat();
-        etq.codigoEmpresa = EmpresaAtual();
-        etq.idIdioma = idioma == 0 ? Variant(14) : Variant(idioma);
-        etq.numeroCaixa = NumeroCaixa;
-        etq.dataBaseName = QStringLiteral("data_base");
-        etq.nomeTerminal = thread.vNomeEstacao;
-        const std::shared_ptr<TConclusaoEtiqueta> conclusao = TGeraEtiquetaTesteira::CriarEtq(etq, false);
-        if (!conclusao)
-            return false;
-        while (!conclusao->esperar(100ms)) {
-        }
-        return true;
-    } catch (...) {
-        return false;
     }
 }
 

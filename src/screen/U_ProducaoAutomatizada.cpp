@@ -9,6 +9,7 @@
 #include "platform/Resources.h"
 #include "platform/UiThread.h"
 #include "reading/TThreadLeitura.h"
+#include "screen/DelegadoGrade.h"
 #include "screen/MainTableModel.h"
 #include "screen/U_ListError.h"
 
@@ -28,6 +29,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <initializer_list>
 
 namespace kapro {
 
@@ -70,6 +73,14 @@ void irParaLinha(TQuery& consulta, int indice) {
     consulta.first();
     for (int i = 0; i < indice && !consulta.eof(); ++i)
         consulta.next();
+}
+
+// One dataset as a reading thread copies it, with the values of the named parameters.
+ConsultaPainel consultaPainel(TQuery& consulta, std::initializer_list<const char*> parametros) {
+    ConsultaPainel copia{consulta.sql(), {}, consulta.active()};
+    for (const char* nome : parametros)
+        copia.parametros.emplace_back(QLatin1String(nome), consulta.paramByName(QLatin1String(nome)).value());
+    return copia;
 }
 
 std::unique_ptr<TQuery> consultaDoRecurso(const QString& nome) {
@@ -135,6 +146,10 @@ void TF_ProducaoAutomatizada::criarControles() {
     inicioLayout->setContentsMargins(0, 0, 0, 0);
     btnInicio = new QPushButton(kIniciar, pnInicio);
     btnInicio->setFlat(true);
+    // Only a click, Space on the button and F10 start or stop a run: a dialog's default button would
+    // take Return and Enter pressed in any other control of the screen.
+    btnInicio->setAutoDefault(false);
+    btnInicio->setDefault(false);
     btnInicio->setFont(tahoma(20, true));
     btnInicio->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     QPalette brancoNoBotao = btnInicio->palette();
@@ -187,12 +202,14 @@ void TF_ProducaoAutomatizada::criarControles() {
         paleta.setColor(QPalette::Text, Qt::black);
         cxGrid1DBTableView1->setPalette(paleta);
     }
+    // One line per row: a cut text ends in an ellipsis and shows whole in its tooltip.
+    cxGrid1DBTableView1->setWordWrap(false);
+    cxGrid1DBTableView1->setItemDelegate(new DelegadoGrade(cxGrid1DBTableView1));
     QHeaderView* cabecalhoGrade = cxGrid1DBTableView1->horizontalHeader();
-    for (int c = 0; c < static_cast<int>(kColunasGrade.size()); ++c) {
-        cabecalhoGrade->resizeSection(c, kColunasGrade[c].largura);
+    for (int c = 0; c < static_cast<int>(kColunasGrade.size()); ++c)
         cabecalhoGrade->setSectionResizeMode(c, c == kColunaMensagem ? QHeaderView::Stretch
                                                                      : QHeaderView::Interactive);
-    }
+    ajustarColunas();
     meio->addWidget(cxGrid1DBTableView1, 1);
     Panel2 = painel(this);
     Panel2->setFixedWidth(27);
@@ -386,6 +403,19 @@ void TF_ProducaoAutomatizada::btnatualizarClick() {
         .setAsFloat(Q_Empresa->fieldByName(QStringLiteral("id_linha_producao")).asFloat());
     MainTable->open();
     DS_MainTable->carregar(*MainTable);
+    ajustarColunas();
+}
+
+// Each column keeps its standard width as a minimum and widens to its title and to the texts of the
+// rows in view at the grid's font; the message column takes the rest of the grid. A text still cut
+// shows whole in the cell's tooltip (DelegadoGrade).
+void TF_ProducaoAutomatizada::ajustarColunas() {
+    QHeaderView* cabecalho = cxGrid1DBTableView1->horizontalHeader();
+    const QAbstractItemView& grade = *cxGrid1DBTableView1; // the table's override is not public
+    for (int c = 0; c < static_cast<int>(kColunasGrade.size()); ++c)
+        if (c != kColunaMensagem)
+            cabecalho->resizeSection(c, std::max({kColunasGrade[c].largura, cabecalho->sectionSizeHint(c),
+                                                  grade.sizeHintForColumn(c)}));
 }
 
 void TF_ProducaoAutomatizada::btnTabelaErrosClick() {
@@ -417,6 +447,28 @@ void TF_ProducaoAutomatizada::LimparMonitor() {
         if (tela)
             tela->mmMonitorar->clear();
     });
+}
+
+void TF_ProducaoAutomatizada::MostrarProgresso(const QString& texto) {
+    edtprogresso->setText(texto);
+}
+
+void TF_ProducaoAutomatizada::SinalizarErro(bool reiniciar) {
+    vErroThread = true;
+    vReiniciaThread = reiniciar;
+}
+
+DadosPainel TF_ProducaoAutomatizada::dadosPainel() const {
+    DadosPainel dados;
+    dados.empresa = consultaPainel(*Q_Empresa, {});
+    if (Q_Empresa->active() && !Q_Empresa->isEmpty())
+        dados.linha = Q_Empresa->fieldByName(QStringLiteral("id_linha_producao")).value();
+    dados.parametros = consultaPainel(*Q_Parametros, {"codigo_empresa"});
+    dados.parametrosProducao = consultaPainel(*Q_ParametrosProducao, {"NOME_ESTACAO", "CODIGO_EMPRESA"});
+    dados.processo = consultaPainel(*Q_Processo, {"ID_LINHA_PRODUCAO"});
+    dados.parametrosPlc = consultaPainel(*Q_ParametrosPLC, {});
+    dados.nomeEstacao = edtestacao->text();
+    return dados;
 }
 
 void TF_ProducaoAutomatizada::edtprogressoChange() {

@@ -5,12 +5,11 @@
 //
 // Threads
 // - Every widget, dataset and handler belongs to the UI thread.
-// - The reading thread reaches the screen only through: Monitoragem (any thread, queued),
-//   ImpressaoErro (reading thread; never waits on the UI thread), the atomic flags vErroThread /
-//   vReiniciaThread, reiniciaAutomatico(), and the three latest-value slots of peripheral text.
+// - The reading thread reaches the screen only through its PainelLeitura side (see there for the
+//   thread of each call).
 // - The screen outlives every reading thread it created: closing or destroying it waits for them
 //   while still delivering their queued calls (see aguardarThreads).
-#include "peripherals/UltimosValores.h"
+#include "reading/PainelLeitura.h"
 #include "screen/Temporizador.h"
 
 #include <QColor>
@@ -45,20 +44,15 @@ inline const QColor kCorInicioIniciar{0, 128, 0};
 inline const QColor kCorInicioParar{204, 0, 0};
 inline const QColor kCorInicioBloqueado{160, 160, 164};
 
-class TF_ProducaoAutomatizada : public QDialog {
+class TF_ProducaoAutomatizada : public QDialog, public PainelLeitura {
     Q_OBJECT
 public:
     explicit TF_ProducaoAutomatizada(QWidget* parent = nullptr);
     ~TF_ProducaoAutomatizada() override; // waits for the reading threads it created
 
-    // --- Public fields used by the reading thread and the peripheral handlers ----------------
+    // --- Set by the reading thread (SinalizarErro), read by the end-of-run handler ----------
     std::atomic<bool> vErroThread{false};
     std::atomic<bool> vReiniciaThread{false};
-    UltimoValor vRetornoComPortLeitor;
-    UltimoValor vRetornoComPortBalanca;
-    UltimoValor vRetornossClientBalanca;
-    // State of cbReiniciaThread, readable from any thread.
-    bool reiniciaAutomatico() const { return m_reiniciaAutomatico.load(); }
 
     // --- Datasets (UI thread; the reading thread works on copies it opens at construction) ----
     std::unique_ptr<TQuery> Q_Empresa;
@@ -98,17 +92,22 @@ public:
     static constexpr int kIntervaloReinicio = 1500000; // 25 minutes
     static constexpr int kMaxLinhasMonitor = 5000;
 
-    // --- Methods the reading thread calls -------------------------------------------------------
+    // --- The reading thread's panel (each call on the thread PainelLeitura states) -------------
     // Appends "dd/mm/yyyy hh:mm:ss: FMsg" to the monitor log. Any thread; never waits.
-    void Monitoragem(const QString& FMsg);
-    // Clears the monitor log. Any thread; queued in order with Monitoragem.
-    void LimparMonitor();
-    // Prints the error pre-label of the reading thread's line and waits for it (reading thread).
-    // The printer port, station name and layout come from the thread's own copies, so the call
-    // never waits on the UI thread. Every failure returns false.
-    bool ImpressaoErro(const TThreadLeitura& thread, int qtd, double idioma, const QString& NumeroCaixa);
-    void btnatualizarClick();                          // refresh the grid (UI thread)
-    void ExecutarDepoisThread(TThreadLeitura* Sender); // on-terminate handler of every reading thread
+    void Monitoragem(const QString& FMsg) override;
+    void LimparMonitor() override;
+    void MostrarProgresso(const QString& texto) override; // edtprogresso
+    void AtualizarGrade() override { btnatualizarClick(); }
+    void SinalizarErro(bool reiniciar) override;
+    // State of cbReiniciaThread, readable from any thread.
+    bool reiniciaAutomatico() const override { return m_reiniciaAutomatico.load(); }
+    // On-terminate handler of every reading thread.
+    void ExecutarDepoisThread(TThreadLeitura* Sender) override;
+    void PararExecucao() override { ControlaProcesso(false); }
+    // What a new reading thread copies: the datasets, the selected line and the station (UI thread).
+    DadosPainel dadosPainel() const;
+
+    void btnatualizarClick(); // refresh the grid (UI thread)
     void ControlaProcesso(bool ativar);
 
     // --- Handlers ------------------------------------------------------------------------------
@@ -126,8 +125,7 @@ public:
     TThreadLeitura* ThreadLeitura() const { return m_threadLeitura; }
     // How a new reading thread is made (UI thread). Default: a thread with its peripherals.
     // Tests replace it (e.g. a thread without peripherals). May throw EAbort.
-    using FabricaThread =
-        std::function<std::unique_ptr<TThreadLeitura>(TF_ProducaoAutomatizada&, QLineEdit*)>;
+    using FabricaThread = std::function<std::unique_ptr<TThreadLeitura>(PainelLeitura&, const DadosPainel&)>;
     FabricaThread fabricaThread;
     // Waits until every reading thread this screen created has ended and run its on-terminate
     // handler, delivering queued calls meanwhile. UI thread.
@@ -143,6 +141,7 @@ protected:
 private:
     void criarControles();
     void criarLegenda(QFrame* legenda);
+    void ajustarColunas();
     void FormKeyDown(int key);
     void definirBotoesJanela(bool fechar);
     void habilitarSeletores(bool habilitar);

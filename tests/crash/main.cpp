@@ -82,7 +82,7 @@ bool runLine(int line, const Options& o) {
     std::uniform_int_distribution<int> killAfterMs(200, line == 2 ? 2500 : 4000);
     bool sound = true;
     for (int trial = 1; trial <= o.trials; ++trial) {
-        const std::unique_ptr<Child> host = s.startHost(lineName, 1000000, 600);
+        const std::unique_ptr<Child> host = s.startHost(lineName, 1000000, Station::Screen::NonModal, 600);
         if (!host->output().contains(QLatin1String("autopilot: started"))) {
             std::fprintf(stderr, "line %d, trial %d: the station did not start\n%s\n", line, trial,
                          qUtf8Printable(host->output()));
@@ -107,7 +107,7 @@ bool runLine(int line, const Options& o) {
     const int rows = s.productionRows();
     if (plc)
         plc->send(Station::reading(kUnknownPreLabel, 20000));
-    const std::unique_ptr<Child> host = s.startHost(lineName, 1, 120);
+    const std::unique_ptr<Child> host = s.startHost(lineName, 1, Station::Screen::NonModal, 120);
     if (reader)
         for (int attempt = 0; attempt < 5 && s.productionRows() == rows; ++attempt) {
             reader->send(kUnknownPreLabel);

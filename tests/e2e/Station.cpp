@@ -241,10 +241,11 @@ std::unique_ptr<Child> Station::startPlc() {
     return plc;
 }
 
-std::unique_ptr<Child> Station::startHost(const QString& line, int rows, int timeoutSeconds) {
+std::unique_ptr<Child> Station::startHost(const QString& line, int rows, Screen screen, int timeoutSeconds) {
     auto host = std::make_unique<Child>(
         program(QStringLiteral("kapro-host")),
-        QStringList{QStringLiteral("--db"), dbPath(), QStringLiteral("--no-modal"),
+        QStringList{QStringLiteral("--db"), dbPath(),
+                    screen == Screen::Modal ? QStringLiteral("--modal") : QStringLiteral("--no-modal"),
                     QStringLiteral("--autopilot-line"), line, QStringLiteral("--autopilot-rows"),
                     QString::number(rows), QStringLiteral("--autopilot-timeout"),
                     QString::number(timeoutSeconds)},
@@ -268,8 +269,9 @@ bool Station::scan(Child& reader, const QString& code) {
     return true;
 }
 
-int Station::runHost(const QString& line, int rows, int timeoutSeconds) {
-    const std::unique_ptr<Child> host = startHost(line, rows, timeoutSeconds);
+
+int Station::runHost(const QString& line, int rows, Screen screen, int timeoutSeconds) {
+    const std::unique_ptr<Child> host = startHost(line, rows, screen, timeoutSeconds);
     if (!host->waitForExit((timeoutSeconds + 60) * 1000))
         return -1;
     if (host->exitCode() != 0)

@@ -85,10 +85,13 @@ public:
     std::unique_ptr<Child> startReader(); // codes later, one per send()
     std::unique_ptr<Child> startPlc();    // readings later, one per send()
 
+    // How kapro-host shows the production screen.
+    enum class Screen { Modal, NonModal };
     // kapro-host with the autopilot on the line; returns once the run has started (or failed to).
-    std::unique_ptr<Child> startHost(const QString& line, int rows, int timeoutSeconds = 90);
+    std::unique_ptr<Child> startHost(const QString& line, int rows, Screen screen = Screen::NonModal,
+                                     int timeoutSeconds = 90);
     // startHost and wait for its end; the exit status (-1 when it did not end in time).
-    int runHost(const QString& line, int rows, int timeoutSeconds = 90);
+    int runHost(const QString& line, int rows, Screen screen = Screen::NonModal, int timeoutSeconds = 90);
 
     // One scan as an operator makes it: waits for the reading's row and its label, then for the
     // station to be back at the scan (the label's confirmation pause). A scan that arrived while the

@@ -1,7 +1,8 @@
 // The whole station through kapro-host, the real module library, the simulated devices and the
 // embedded database, one test per mode: good boxes become lot entries, success rows and labels with
 // distinct box numbers; bad boxes leave their error rows (and error pre-labels where the pre-label's
-// line asks for them); a run stopped and started again loses no reading.
+// line asks for them); a run stopped and started again loses no reading. The conveyor line runs
+// with the screen modal, the scale station with it non-modal.
 #include "e2e/Results.h"
 #include "e2e/Station.h"
 
@@ -49,10 +50,12 @@ TEST(EndToEnd, ConveyorLineRecordsEveryReadingAcrossAStop) {
     for (const QString& r : readings)
         plc->send(r);
 
-    ASSERT_EQ(s.runHost(QStringLiteral("LINHA 2"), 3), 0);
+    // Modal: the screen stays up and running after the start until the autopilot stops and closes it.
+    ASSERT_EQ(s.runHost(QStringLiteral("LINHA 2"), 3, Station::Screen::Modal), 0);
     const int remaining = static_cast<int>(readings.size()) - s.productionRows();
     ASSERT_GT(remaining, 0);
-    ASSERT_EQ(s.runHost(QStringLiteral("LINHA 2"), remaining), 0) << "a leitura se perdeu na parada";
+    ASSERT_EQ(s.runHost(QStringLiteral("LINHA 2"), remaining, Station::Screen::Modal), 0)
+        << "a leitura se perdeu na parada";
 
     const Results r = readResults(s);
     EXPECT_EQ(r.successPreLabels, (QStringList{"31", "32", "33", "34"}));

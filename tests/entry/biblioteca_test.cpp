@@ -8,11 +8,17 @@
 #include "entry/U_PesquisaGlobal.h"
 #include "fixtures/ModalBox.h"
 #include "platform/DateTime.h"
+#include "reading/TThreadLeitura.h"
 #include "screen/U_ProducaoAutomatizada.h"
 
+#include <QComboBox>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace kapro;
 
@@ -97,6 +103,38 @@ TEST_F(Biblioteca, ModalScreenOpensOnlyWithinThreeHoursOfTheServerClock) {
             << (c.local - servidor) * 86400 << " s";
         EXPECT_TRUE(F_ProducaoAutomatizada.isNull()); // destroyed in both branches
     }
+}
+
+TEST_F(Biblioteca, ModalScreenStaysUpAndRunningAfterTheStartUntilClosed) {
+    entry::sincronizarBanco(m_host.handle());
+    entry::relogios() = {[] { return 46000.0; }, [] { return 46000.0; }};
+    bool rodando = false;
+    test::whenModal([&](QWidget* w) {
+        auto* tela = qobject_cast<TF_ProducaoAutomatizada*>(w);
+        ASSERT_NE(tela, nullptr);
+        tela->fabricaThread = [](PainelLeitura& painel, const DadosPainel& dados) {
+            auto thread =
+                std::make_unique<TThreadLeitura>(painel, dados, TThreadLeitura::Perifericos::Nenhum);
+            thread->fonteLeitura = [](TThreadLeitura& t) {
+                while (!t.terminated())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                return QString();
+            };
+            return thread;
+        };
+        tela->DBLookupComboBox1->setCurrentIndex(0); // "TODAS", the only line of an empty plant
+        emit tela->DBLookupComboBox1->activated(0);
+        tela->btnInicio->click(); // the title bar loses its close button: the window is re-shown
+        QTimer::singleShot(200, tela, [&rodando, tela] {
+            rodando = tela->isVisible() && QApplication::activeModalWidget() == tela &&
+                      tela->btnInicio->text() == QLatin1String("Parar") && tela->ThreadLeitura() != nullptr;
+            tela->btnInicio->click();
+            tela->close();
+        });
+    });
+    entry::exibirProducaoAutomatizada(true);
+    EXPECT_TRUE(rodando);
+    EXPECT_TRUE(F_ProducaoAutomatizada.isNull());
 }
 
 TEST_F(Biblioteca, NonModalScreenSkipsTheClockCheck) {

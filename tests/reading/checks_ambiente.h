@@ -1,15 +1,15 @@
 #pragma once
-// A reading thread without peripherals on a fresh database: the production screen (not shown) opens
-// its datasets, the thread copies them and creates its statement set, and each reading runs the
+// A reading thread without peripherals on a fresh database: a recording panel gives it the
+// screen's datasets, the thread copies them and creates its statement set, and each reading runs the
 // steps of one pass (ProcessarLeitura) on the test's thread. Label requests are captured, not
 // printed.
+#include "PainelTeste.h"
 #include "db/TQuery.h"
 #include "fixtures/DbFixture.h"
 #include "labels/TEtiqueta.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/DateTime.h"
 #include "reading/TThreadLeitura.h"
-#include "screen/U_ProducaoAutomatizada.h"
 
 #include <QCoreApplication>
 #include <cmath>
@@ -30,14 +30,12 @@ protected:
         // The calls a reading queued to the UI thread run while the thread and the database exist.
         QCoreApplication::processEvents();
         thread.reset();
-        tela.reset();
     }
 
-    // Builds the screen and the thread once the rows of the test exist.
+    // Builds the thread once the rows of the test exist.
     TThreadLeitura& iniciar() {
-        tela = std::make_unique<TF_ProducaoAutomatizada>();
-        tela->AbrirConsultas();
-        thread = std::make_unique<TThreadLeitura>(*tela, nullptr, TThreadLeitura::Perifericos::Nenhum);
+        thread =
+            std::make_unique<TThreadLeitura>(painel, dadosDoBanco(), TThreadLeitura::Perifericos::Nenhum);
         thread->CriarQuerys();
         thread->criarEtiqueta = [this](const TEtiqueta& etq) {
             etiquetas.push_back(etq);
@@ -66,7 +64,7 @@ protected:
     static QString codigo(const QString& erro) { return erro.left(10); }
     static double hoje() { return std::floor(nowDateTime()); }
 
-    std::unique_ptr<TF_ProducaoAutomatizada> tela;
+    PainelGravador painel; // outlives the thread
     std::unique_ptr<TThreadLeitura> thread;
     std::vector<TEtiqueta> etiquetas;
 };

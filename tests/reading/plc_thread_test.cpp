@@ -2,6 +2,7 @@
 // the items added at construction, a reading assembled from the tags, the acknowledgement tag, the
 // release of the connection, and the construction errors.
 #include "checks_ambiente.h"
+#include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -122,6 +123,7 @@ TEST_F(PlcTest, UnreachableServerWarnsOnceAndAbandonsTheStart) {
     EXPECT_THROW(t.ConstruirModoPlc(), EAbort);
     ASSERT_EQ(avisos.textos.size(), 1);
     EXPECT_TRUE(avisos.textos.first().startsWith(QStringLiteral("ERROR_9995")));
+    EXPECT_EQ(painel.paradas, 1); // the panel is back to stopped
 }
 
 TEST_F(PlcTest, MissingTagNamesRecordTheirConstructionError) {
@@ -134,7 +136,8 @@ TEST_F(PlcTest, MissingTagNamesRecordTheirConstructionError) {
     EXPECT_EQ(db.count(QStringLiteral("kapro_pcp.producao_automatica"),
                        QStringLiteral("mensagem_erro like 'ERROR_9994%'")),
               1);
-    EXPECT_TRUE(tela->vErroThread);
+    EXPECT_TRUE(painel.erro);
+    EXPECT_FALSE(painel.reinicio);
 }
 
 } // namespace

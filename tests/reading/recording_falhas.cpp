@@ -1,10 +1,10 @@
-// A reading that fails inside its transaction, on a database file, through the production screen's
-// run: nothing of the reading stays, the unexpected-error handler's row does not link the pre-label
+// A reading that fails inside its transaction, on a database file, through a whole run of the
+// thread: nothing of the reading stays, the unexpected-error handler's row does not link the pre-label
 // to a lot entry, no sequence goes back, and the same pre-label is recorded on the next run.
+#include "PainelTeste.h"
 #include "db/ConnectionImpl.h"
 #include "fixtures/DbFixture.h"
 #include "labels/TGeraEtiquetaTesteira.h"
-#include "screen/TelaTeste.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,26 +77,23 @@ protected:
         return valores;
     }
 
-    // One run of the screen on the plant's line that reads `leitura` once; returns the labels requested.
+    // One run on the plant's line that reads `leitura` once; returns the labels requested.
     static int executar(const QString& leitura) {
-        TelaTeste t;
+        PainelGravador painel;
         int etiquetas = 0;
-        t.tela->fabricaThread = [&](TF_ProducaoAutomatizada& tela, QLineEdit* edit) {
-            auto thread = std::make_unique<TThreadLeitura>(tela, edit, TThreadLeitura::Perifericos::Nenhum);
-            thread->fonteLeitura = [leitura](TThreadLeitura& th) {
+        painel.iniciar(
+            dadosDoBanco(QStringLiteral("LINHA TESTE")),
+            [leitura](TThreadLeitura& th) {
                 th.terminate(); // this pass is the run's last
                 return leitura;
-            };
-            thread->criarEtiqueta = [&etiquetas](const TEtiqueta&) {
-                ++etiquetas;
-                return std::shared_ptr<TConclusaoEtiqueta>();
-            };
-            return thread;
-        };
-        t.tela->show();
-        t.escolherLinha(QStringLiteral("LINHA TESTE"));
-        t.tela->btnInicioClick();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return t.tela->threadsVivas() == 0; }, 10000));
+            },
+            [&etiquetas](TThreadLeitura& thread) {
+                thread.criarEtiqueta = [&etiquetas](const TEtiqueta&) {
+                    ++etiquetas;
+                    return std::shared_ptr<TConclusaoEtiqueta>();
+                };
+            });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return painel.fins == 1; }, 10000));
         QCoreApplication::processEvents();
         return etiquetas;
     }

@@ -1,13 +1,10 @@
 // The reading thread's run: stop while waiting, empty passes, the error path's production-log row
-// and the unexpected-error handler, driven through the production screen.
+// and the unexpected-error handler, driven through a recording panel.
+#include "PainelTeste.h"
 #include "data/CatalogoErros.h"
 #include "db/TQuery.h"
 #include "fixtures/DbFixture.h"
-#include "screen/TelaTeste.h"
 
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
@@ -32,12 +29,9 @@ protected:
     }
 
     // Starts a run on LINHA A and waits until its thread has gone.
-    void executar(TelaTeste& t) {
-        t.tela->show();
-        t.escolherLinha("LINHA A");
-        t.tela->btnInicioClick();
-        ASSERT_EQ(t.tela->threadsVivas(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(t.tela->threadsVivas(), 0, 10000);
+    void executar(PainelGravador& painel, std::function<QString(TThreadLeitura&)> fonte) {
+        painel.iniciar(dadosDoBanco("LINHA A"), std::move(fonte));
+        QTRY_COMPARE_WITH_TIMEOUT(painel.fins.load(), 1, 10000);
     }
 
     Variant coluna(const QString& nome) {
@@ -47,35 +41,36 @@ protected:
 
 TEST_F(ThreadLeituraTest, StopWhileWaitingForAScanEndsTheRunOnceAndRecordsNothing) {
     std::atomic<int> passadas{0};
-    TelaTeste t([&](TThreadLeitura& thread) {
+    PainelGravador painel;
+    painel.iniciar(dadosDoBanco("LINHA A"), [&](TThreadLeitura& thread) {
         ++passadas;
-        return esperarParada(thread);
+        while (!thread.terminated())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return QString();
     });
-    t.tela->show();
-    t.escolherLinha("LINHA A");
-    t.tela->btnInicioClick();
     QTRY_COMPARE(passadas.load(), 1);
-    t.tela->btnInicioClick(); // "Parar"
-    QTRY_COMPARE(t.tela->threadsVivas(), 0);
+    painel.parar();
+    QTRY_COMPARE(painel.fins.load(), 1);
     EXPECT_EQ(passadas, 1);
     EXPECT_EQ(db.count("kapro_pcp.producao_automatica"), 0);
-    EXPECT_EQ(t.tela->edtprogresso->text(), "Parado");
-    EXPECT_EQ(t.tela->btnInicio->text(), "Iniciar");
-    EXPECT_EQ(t.tela->mmMonitorar->toPlainText().count("Inicia While"), 1);
+    EXPECT_FALSE(painel.erro);
+    EXPECT_EQ(painel.progresso, QStringList{"ERP Disponível - Aguardando..."});
+    EXPECT_EQ(painel.linhas(), (QStringList{"<limpar>", "Inicio do Execute \"CriarQuerys\"", "Inicia While",
+                                            "Inicia ZeraVariaveisThread", "Valor Retorno GetValue(PLC): "}));
 }
 
 TEST_F(ThreadLeituraTest, EmptyPassesRecordAndQueueNothing) {
     std::atomic<int> passadas{0};
-    TelaTeste t([&](TThreadLeitura& thread) {
+    PainelGravador painel;
+    executar(painel, [&](TThreadLeitura& thread) {
         if (++passadas == 3)
             thread.terminate();
         return QString();
     });
-    executar(t);
     EXPECT_EQ(passadas, 3);
     EXPECT_EQ(db.count("kapro_pcp.producao_automatica"), 0);
-    EXPECT_FALSE(t.tela->MainTable->active()); // no grid refresh was queued
-    EXPECT_FALSE(t.tela->vErroThread);
+    EXPECT_EQ(painel.atualizacoes, 0); // no grid refresh was queued
+    EXPECT_FALSE(painel.erro);
 }
 
 TEST_F(ThreadLeituraTest, AFailedReadingWritesItsErrorRowWithTheNullRules) {
@@ -95,14 +90,14 @@ TEST_F(ThreadLeituraTest, AFailedReadingWritesItsErrorRowWithTheNullRules) {
     };
     for (const auto& c : casos) {
         db.exec("delete from kapro_pcp.producao_automatica");
-        TelaTeste t([&](TThreadLeitura& thread) {
+        PainelGravador painel;
+        executar(painel, [&](TThreadLeitura& thread) {
             thread.vERRO = c.erro;
             thread.FNumeroCaixa = c.numeroCaixa;
             thread.vLinhaProducao = c.linha;
             thread.terminate();
             return QStringLiteral("0000047110000012345110030123456g");
         });
-        executar(t);
         SCOPED_TRACE(c.erro.toStdString() + " / " + c.numeroCaixa.toStdString());
         ASSERT_EQ(db.count("kapro_pcp.producao_automatica"), 1);
         EXPECT_EQ(coluna("mensagem_erro").toString(), c.erro);
@@ -114,35 +109,30 @@ TEST_F(ThreadLeituraTest, AFailedReadingWritesItsErrorRowWithTheNullRules) {
         EXPECT_TRUE(coluna("data_producao").isNull());
         EXPECT_FALSE(coluna("data_criacao").isEmptyOrNull());
         EXPECT_FALSE(coluna("usuario_criacao").isEmptyOrNull());
-        EXPECT_TRUE(t.tela->MainTable->active()); // the grid was refreshed
+        EXPECT_EQ(painel.atualizacoes, 1); // the grid was refreshed
+        EXPECT_FALSE(painel.erro);         // a failed reading does not end the run
     }
 }
 
-TEST_F(ThreadLeituraTest, AnUnexpectedErrorWritesItsRowAndStopsTheScreen) {
+TEST_F(ThreadLeituraTest, AnUnexpectedErrorWritesItsRowAndSignalsTheErrorWithTheRestartSetting) {
     std::atomic<int> passadas{0};
-    TelaTeste t([&](TThreadLeitura&) -> QString {
+    PainelGravador painel;
+    painel.reiniciar = true;
+    executar(painel, [&](TThreadLeitura&) -> QString {
         ++passadas;
         throw std::runtime_error("falha do teste");
     });
-    t.tela->show();
-    t.escolherLinha("LINHA A");
-    t.tela->btnInicioClick();
-    QTRY_COMPARE(t.tela->threadsVivas(), 0);
     EXPECT_EQ(passadas, 1);
-    EXPECT_TRUE(t.tela->vErroThread);
-    EXPECT_EQ(t.tela->btnInicio->text(), "Iniciar"); // back to Ready
-    EXPECT_EQ(t.tela->edtprogresso->text(), "Parado");
-    EXPECT_FALSE(t.timer->ativo());
-    EXPECT_EQ(t.tela->ThreadLeitura(), nullptr);
+    EXPECT_TRUE(painel.erro);
+    EXPECT_TRUE(painel.reinicio);
 
     ASSERT_EQ(db.count("kapro_pcp.producao_automatica"), 1);
     EXPECT_TRUE(coluna("mensagem_erro").isNull());
     EXPECT_EQ(inteiro(coluna("id_linha_producao")), 0);
     EXPECT_TRUE(coluna("string_plc").isNull());
     EXPECT_TRUE(coluna("id_pre_etiqueta").isNull());
-    QTRY_VERIFY(
-        t.tela->mmMonitorar->toPlainText().contains("ERRO: \"except on E : Exception do\"falha do teste"));
-    EXPECT_TRUE(t.tela->MainTable->active());
+    EXPECT_TRUE(painel.linhas().contains("ERRO: \"except on E : Exception do\"falha do teste"));
+    EXPECT_EQ(painel.atualizacoes, 1);
 }
 
 } // namespace

@@ -45,9 +45,10 @@ public:
         manual->aoDisparar = tela->TimerThread->aoDisparar;
         tela->TimerThread.reset(manual);
         timer = manual;
-        tela->fabricaThread = [this, fonte](TF_ProducaoAutomatizada& t, QLineEdit* edit) {
+        tela->fabricaThread = [this, fonte](PainelLeitura& painel, const DadosPainel& dados) {
             ++threadsCriadas;
-            auto thread = std::make_unique<TThreadLeitura>(t, edit, TThreadLeitura::Perifericos::Nenhum);
+            auto thread =
+                std::make_unique<TThreadLeitura>(painel, dados, TThreadLeitura::Perifericos::Nenhum);
             thread->fonteLeitura = fonte;
             return thread;
         };

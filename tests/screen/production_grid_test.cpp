@@ -1,5 +1,6 @@
 // The production grid: which events of which day and line it lists, in which order, how it shows
 // them, and the error colours of its rows.
+#include "data/CatalogoErros.h"
 #include "db/TQuery.h"
 #include "fixtures/DbFixture.h"
 #include "fixtures/ModalBox.h"
@@ -9,8 +10,13 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QStyle>
+#include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace kapro::test {
@@ -127,6 +133,68 @@ TEST_F(GradeTest, RefreshListsTheDaysEventsOfTheLineNewestFirstWithTheirColours)
     EXPECT_EQ(grade.rowCount(), 4);
     t.tela->btnatualizarClick();
     EXPECT_EQ(mensagens(*t.tela), QStringList({"ERROR_0002: ontem"}));
+}
+
+// A demo day's rows (its product, its box numbers, the errors its readings can give, a pre-label id
+// of the reading's ten digits) on an operator's 1600 x 1000 screen: every column holds the whole
+// text of each of its cells inside the grid (the standard widths stay the minimum); on a narrower
+// screen a cut cell shows its whole text in a tooltip, and a cell that fits shows none.
+TEST_F(GradeTest, EveryColumnHoldsItsLongestTextAndACutCellShowsItInATooltip) {
+    db.produto({{"codigo_produto", 10234}, {"descricao", "PICANHA BOVINA RESFRIADA"}});
+    const Id pe = db.preEtiqueta({{"id_pre_etiqueta", Variant(std::int64_t{9000000041})}});
+    const Id le = db.loteEntrada({{"peso", 20.45},
+                                  {"tara_total", 0.8},
+                                  {"quantidade", 12},
+                                  {"numero_caixa", "00000002007"},
+                                  {"id_tabela_pcp", 100123}});
+    const QString naoExiste = leitura::erroLeitura("ERROR_0004"); // the longest message of a demo day
+    evento(linhaA, hoje + 0.99, "Gerado Lote Entrada", {{"id_pre_etiqueta", pe}, {"id_lote_entrada", le}});
+    evento(linhaA, hoje + 0.98, naoExiste);
+    evento(linhaA, hoje + 0.97, leitura::erroLeitura("ERROR_0018"));
+    evento(linhaA, hoje + 0.96, leitura::erroLeitura("ERROR_0005"));
+
+    TelaTeste t;
+    t.tela->show();
+    t.tela->setWindowState(Qt::WindowNoState);
+    t.tela->resize(1600, 1000);
+    t.escolherLinha("LINHA A");
+    t.tela->btnatualizarClick();
+    QCoreApplication::processEvents();
+    QTableView* grade = t.tela->cxGrid1DBTableView1;
+    const MainTableModel& modelo = *t.tela->DS_MainTable;
+    QHeaderView* cabecalho = grade->horizontalHeader();
+    const QFontMetrics fonte(grade->font());
+    const int margens = 2 * (grade->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grade) + 1);
+    for (int c = 0; c < modelo.columnCount(); ++c) {
+        const char* titulo = kColunasGrade[c].titulo;
+        EXPECT_GE(cabecalho->sectionSize(c), kColunasGrade[c].largura) << titulo;
+        EXPECT_LE(cabecalho->sectionViewportPosition(c) + cabecalho->sectionSize(c),
+                  grade->viewport()->width())
+            << titulo;
+        for (int r = 0; r < modelo.rowCount(); ++r) {
+            const QString texto = modelo.data(modelo.index(r, c), Qt::DisplayRole).toString();
+            EXPECT_GE(cabecalho->sectionSize(c), fonte.horizontalAdvance(texto) + margens)
+                << titulo << ": " << texto.toStdString();
+        }
+    }
+    screenshot(t.tela.data(), "production_grid_demo_day");
+
+    int linhaErro = 0;
+    while (linhaErro < modelo.rowCount() && modelo.valor(linhaErro, kColunaMensagem).toString() != naoExiste)
+        ++linhaErro;
+    ASSERT_LT(linhaErro, modelo.rowCount());
+    const auto dica = [&](int coluna) {
+        const QModelIndex celula = modelo.index(linhaErro, coluna);
+        const QPoint ponto = grade->visualRect(celula).intersected(grade->viewport()->rect()).center();
+        QHelpEvent evento(QEvent::ToolTip, ponto, grade->viewport()->mapToGlobal(ponto));
+        QCoreApplication::sendEvent(grade->viewport(), &evento);
+    };
+    t.tela->resize(1300, 1000);
+    QCoreApplication::processEvents();
+    dica(kColunaMensagem);
+    EXPECT_EQ(QToolTip::text(), naoExiste);
+    dica(0); // the date-time fits
+    QTRY_VERIFY(QToolTip::text().isEmpty());
 }
 
 } // namespace

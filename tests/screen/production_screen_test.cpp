@@ -1,5 +1,6 @@
 // The production screen's states, start and stop (button, F10), the restart timer and closing
 // while a run is finishing.
+#include "db/TQuery.h"
 #include "fixtures/DbFixture.h"
 #include "platform/UiThread.h"
 #include "screen/TelaTeste.h"
@@ -12,6 +13,7 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace kapro::test {
 namespace {
@@ -94,6 +96,38 @@ TEST_F(ProducaoAutomatizadaTest, F10StartsAndStopsARunWithTheStateColours) {
     EXPECT_EQ(db.count("kapro_pcp.producao_automatica"), 0);
 }
 
+TEST_F(ProducaoAutomatizadaTest, ReturnAndEnterInAnyInputNeitherStartNorStop) {
+    TelaTeste t;
+    mostrar(t);
+    t.escolherLinha("LINHA A");
+    QList<QWidget*> entradas{t.tela.data()};
+    for (QWidget* w : t.tela->findChildren<QWidget*>())
+        if (w->focusPolicy() != Qt::NoFocus && w->isVisible())
+            entradas << w;
+    ASSERT_GE(entradas.size(), 6); // line, date, start, progress, grid, monitor option...
+    const auto teclar = [&] {
+        for (QWidget* w : entradas)
+            for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Enter}) {
+                w->setFocus();
+                QTest::keyClick(w, tecla);
+            }
+    };
+
+    teclar();
+    EXPECT_EQ(t.threadsCriadas, 0);
+    EXPECT_EQ(t.tela->btnInicio->text(), "Iniciar");
+
+    QTest::keyClick(t.tela->cxGrid1DBTableView1, Qt::Key_F10);
+    ASSERT_EQ(t.tela->btnInicio->text(), "Parar");
+    teclar();
+    EXPECT_EQ(t.threadsCriadas, 1);
+    EXPECT_EQ(t.tela->btnInicio->text(), "Parar");
+
+    QTest::mouseClick(t.tela->btnInicio, Qt::LeftButton); // the button still stops
+    EXPECT_EQ(t.tela->btnInicio->text(), "Iniciar");
+    QTRY_COMPARE(t.tela->threadsVivas(), 0);
+}
+
 TEST_F(ProducaoAutomatizadaTest, ProgressTextIsRedOnlyWhenExactlyParado) {
     TelaTeste t;
     const struct {
@@ -155,6 +189,22 @@ TEST_F(ProducaoAutomatizadaTest, ClosingWhileAThreadFinishesWaitsAndDeliversItsC
     t.tela->close();
     EXPECT_TRUE(terminou);
     QTRY_VERIFY(t.tela.isNull()); // freed on close
+}
+
+TEST_F(ProducaoAutomatizadaTest, AnUnexpectedErrorOfTheRunReturnsTheScreenToReady) {
+    TelaTeste t([](TThreadLeitura&) -> QString { throw std::runtime_error("falha do teste"); });
+    mostrar(t);
+    t.escolherLinha("LINHA A");
+    t.tela->btnInicioClick();
+    QTRY_COMPARE(t.tela->threadsVivas(), 0);
+    EXPECT_TRUE(t.tela->vErroThread);
+    EXPECT_EQ(t.tela->btnInicio->text(), "Iniciar");
+    EXPECT_EQ(t.tela->edtprogresso->text(), "Parado");
+    EXPECT_FALSE(t.timer->ativo());
+    EXPECT_EQ(t.tela->ThreadLeitura(), nullptr);
+    EXPECT_TRUE(t.tela->MainTable->active()); // the error row is listed
+    QTRY_VERIFY(
+        t.tela->mmMonitorar->toPlainText().contains("ERRO: \"except on E : Exception do\"falha do teste"));
 }
 
 TEST_F(ProducaoAutomatizadaTest, MonitorLogIsTimeStampedAndBounded) {
