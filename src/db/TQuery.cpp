@@ -2,8 +2,10 @@
 
 #include "db/ConnectionImpl.h"
 #include "db/DatabaseError.h"
-#include "db/SqlTokenizer.h"
+#include "db/ParameterNames.h"
 #include "db/TDatabase.h"
+
+#include <algorithm>
 
 namespace kapro {
 
@@ -70,19 +72,22 @@ void TQuery::setSql(const QString& text) {
         if (line.endsWith(u'\r'))
             line.chop(1);
     m_params.clear();
-    rebuildParams();
+    m_paramsStale = true;
 }
 
 void TQuery::addSql(const QString& line) {
     close();
     m_sql << line;
-    rebuildParams();
+    m_paramsStale = true;
 }
 
-// Keeps the value of every parameter whose name is still in the text.
-void TQuery::rebuildParams() {
+// Keeps the value of every parameter whose name is still in the text. Runs when the parameters are
+// next used, not on every edit, so a text built line by line is read once.
+void TQuery::syncParams() const {
+    if (!m_paramsStale)
+        return;
     std::vector<std::unique_ptr<TParam>> params;
-    for (const QString& name : sql::parameterNames(sql())) {
+    for (const QString& name : sql::cachedParameterNames(sql())) {
         auto old = std::find_if(m_params.begin(), m_params.end(), [&](const auto& p) {
             return p && p->m_name.compare(name, Qt::CaseInsensitive) == 0;
         });
@@ -94,9 +99,11 @@ void TQuery::rebuildParams() {
         }
     }
     m_params = std::move(params);
+    m_paramsStale = false;
 }
 
 TParam& TQuery::paramByName(const QString& name) {
+    syncParams();
     for (auto& p : m_params)
         if (p->m_name.compare(name, Qt::CaseInsensitive) == 0)
             return *p;
@@ -104,10 +111,12 @@ TParam& TQuery::paramByName(const QString& name) {
 }
 
 int TQuery::paramCount() const {
+    syncParams();
     return static_cast<int>(m_params.size());
 }
 
 QHash<QString, Variant> TQuery::paramValues() const {
+    syncParams();
     QHash<QString, Variant> values;
     for (const auto& p : m_params)
         values.insert(p->m_name.toUpper(), p->m_value);

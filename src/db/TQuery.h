@@ -92,14 +92,16 @@ public:
 
 private:
     void bindFieldsToRow();
-    void rebuildParams();
+    void syncParams() const;
     std::shared_ptr<db::Connection> connect();
     QHash<QString, Variant> paramValues() const;
 
     QString m_databaseName;
     TDatabase* m_attachedTo = nullptr; // the component whose close() closes this query
     QStringList m_sql;
-    std::vector<std::unique_ptr<TParam>> m_params;
+    // Follow the text when next used (syncParams); a parameter object lives while its name stays.
+    mutable std::vector<std::unique_ptr<TParam>> m_params;
+    mutable bool m_paramsStale = false;
     std::vector<TField> m_fields;
     std::vector<std::vector<Variant>> m_rows;
     int m_row = 0;

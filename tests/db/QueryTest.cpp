@@ -1,5 +1,6 @@
 #include "QueryFixture.h"
 #include "db/ConnectionImpl.h"
+#include "db/ParameterNames.h"
 
 #include <QTemporaryDir>
 #include <atomic>
@@ -111,6 +112,50 @@ TEST_F(QueryTest, UnsetParameterIsAnError) {
     TQuery q;
     q.setSql(QStringLiteral("select :x from dual"));
     EXPECT_THROW(q.open(), DatabaseError);
+}
+
+// A text edited line by line: names still in it keep their values (and their objects), new names
+// start unset, and a new text starts over.
+TEST_F(QueryTest, ParametersFollowTheTextAsItIsEdited) {
+    TQuery q;
+    q.setSql(QStringLiteral("select :a n from dual"));
+    TParam* a = &q.paramByName(QStringLiteral("A"));
+    a->setAsInteger(1);
+    q.addSql(QStringLiteral("union all select :b from dual"));
+    const TQuery& seen = q;
+    EXPECT_EQ(seen.paramCount(), 2);
+    EXPECT_EQ(&q.paramByName(QStringLiteral("a")), a);
+    EXPECT_THROW(q.open(), DatabaseError); // :b has no value yet
+    q.paramByName(QStringLiteral("b")).setAsInteger(2);
+    q.open();
+    EXPECT_EQ(q.recordCount(), 2);
+    q.setSql(QStringLiteral("select :a n from dual"));
+    EXPECT_THROW(q.open(), DatabaseError);
+}
+
+// One store of parameter names serves every thread; texts that differ only in a quoted or commented
+// ":name" keep their own names, also after the store filled up and started over.
+TEST(ParameterNames, SharedByThreadsAndBounded) {
+    const std::vector<std::pair<QString, QStringList>> cases{
+        {QStringLiteral("select :a, :B from dual where x = :a"), {QStringLiteral("A"), QStringLiteral("B")}},
+        {QStringLiteral("select :a, ':b' from dual"), {QStringLiteral("A")}},
+        {QStringLiteral("select :a, :b from dual -- :c"), {QStringLiteral("A"), QStringLiteral("B")}},
+    };
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (std::size_t i = 0; i < sql::kParameterNamesLimit + 100; ++i) {
+                for (const auto& [text, names] : cases)
+                    wrong += sql::cachedParameterNames(text) != names;
+                const QString once = QStringLiteral("P%1_%2").arg(t).arg(i);
+                wrong += sql::cachedParameterNames(QStringLiteral("select :") + once) != QStringList{once};
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LE(sql::cachedParameterTexts(), sql::kParameterNamesLimit);
 }
 
 TEST_F(QueryTest, RepeatedColumnNamesAreNumbered) {
