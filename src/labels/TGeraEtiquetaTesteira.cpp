@@ -164,10 +164,10 @@ void TGeraEtiquetaTesteira::execute() {
 void TGeraEtiquetaTesteira::PrepararExecucao() {
     m_conclusao->iniciar();
     etiqueta.iteracaoEtiquetas = 0;
-    synchronize([this] { IniciarStatus(); });
+    queue([this, pedidas = etiqueta.qtdEtiquetas] { IniciarStatus(pedidas); });
     if (etiqueta.qtdEtiquetas <= 0)
         etiqueta.qtdEtiquetas = 1;
-    synchronize([this] { IniciarProgresso(); });
+    queue([this, total = etiqueta.qtdEtiquetas] { IniciarProgresso(total); });
 }
 
 bool TGeraEtiquetaTesteira::deveTerminar() const {
@@ -189,15 +189,15 @@ void TGeraEtiquetaTesteira::ExecutarEtiquetas() {
                 ImprimirEtiqueta(true);
         }
         etiqueta.retornoValidacaoTesteira = validouEtq;
-        synchronize([this] {
+        queue([this, impressas = etiqueta.iteracaoEtiquetas, total = etiqueta.qtdEtiquetas] {
             AvancarProgresso();
-            AtualizarStatus();
+            AtualizarStatus(impressas, total);
             AtualizarConsultas();
         });
         if (validouEtq && (etiquetaImpressa || !etiqueta.imprimeTesteira)) {
-            synchronize([this] { MostrarConfirmacao(); });
+            queue([this] { MostrarConfirmacao(); });
             pausar(kPausaConfirmacao);
-            synchronize([this] { OcultarConfirmacao(); });
+            queue([this] { OcultarConfirmacao(); });
         } else {
             etiqueta.retornoValidacaoTesteira = etiquetaImpressa;
         }
@@ -259,17 +259,19 @@ void TGeraEtiquetaTesteira::mostrar(const QString& mensagem, int tamanhoFonte) {
     MostrarMensagem();
 }
 
-// --- screen steps (UI thread) --------------------------------------------------------------------
+// --- screen steps (UI thread, queued) -----------------------------------------------------------
+// They run after the worker has moved on: they read only their arguments and the request's screen
+// references, never the worker's counters.
 
-void TGeraEtiquetaTesteira::IniciarStatus() {
+void TGeraEtiquetaTesteira::IniciarStatus(int pedidas) {
     if (etiqueta.BarraStatus)
-        etiqueta.BarraStatus->showMessage(QStringLiteral("Etiquetas : 1 de %1").arg(etiqueta.qtdEtiquetas));
+        etiqueta.BarraStatus->showMessage(QStringLiteral("Etiquetas : 1 de %1").arg(pedidas));
 }
 
-void TGeraEtiquetaTesteira::IniciarProgresso() {
+void TGeraEtiquetaTesteira::IniciarProgresso(int total) {
     if (!etiqueta.BarraProgressao)
         return;
-    etiqueta.BarraProgressao->setMaximum(etiqueta.qtdEtiquetas);
+    etiqueta.BarraProgressao->setMaximum(total);
     etiqueta.BarraProgressao->setValue(0);
 }
 
@@ -278,11 +280,10 @@ void TGeraEtiquetaTesteira::AvancarProgresso() {
         etiqueta.BarraProgressao->setValue(etiqueta.BarraProgressao->value() + 1);
 }
 
-void TGeraEtiquetaTesteira::AtualizarStatus() {
+void TGeraEtiquetaTesteira::AtualizarStatus(int impressas, int total) {
     if (etiqueta.BarraStatus)
-        etiqueta.BarraStatus->showMessage(QStringLiteral("Etiquetas Impressas: %1 de %2")
-                                              .arg(etiqueta.iteracaoEtiquetas)
-                                              .arg(etiqueta.qtdEtiquetas));
+        etiqueta.BarraStatus->showMessage(
+            QStringLiteral("Etiquetas Impressas: %1 de %2").arg(impressas).arg(total));
 }
 
 void TGeraEtiquetaTesteira::AtualizarConsultas() {

@@ -3,9 +3,14 @@
 // label with the primary and the secondary layout, refreshes the requesting screen on the UI thread
 // and pauses while the confirmation panel shows. It frees itself when its run ends.
 //
+// The screen steps are queued to the UI thread in order and never waited for, so a run never waits
+// for the screen; only an operator message holds the worker until the window closes.
+//
 // Requester contract: keep the completion state that CriarEtq returns and wait on it; never keep or
-// touch the worker itself (it may already be freed). Runs that print to a port (usaSpoolImpressora
-// false) are serialised across the process by SecaoCriticaEtiqueta.
+// touch the worker itself (it may already be freed). The request's screen references (bars, panel,
+// queries) must stay valid until the UI thread has run the queued steps, which may be after the run
+// ended. Runs that print to a port (usaSpoolImpressora false) are serialised across the process by
+// SecaoCriticaEtiqueta.
 #include "labels/TEtiqueta.h"
 #include "platform/TThread.h"
 
@@ -83,11 +88,11 @@ private:
     void mostrar(const QString& mensagem, int tamanhoFonte);
     bool deveTerminar() const;
 
-    // Screen steps (UI thread only).
-    void IniciarStatus();
-    void IniciarProgresso();
+    // Screen steps (UI thread only, queued).
+    void IniciarStatus(int pedidas);
+    void IniciarProgresso(int total);
     void AvancarProgresso();
-    void AtualizarStatus();
+    void AtualizarStatus(int impressas, int total);
     void AtualizarConsultas();
     void MostrarConfirmacao();
     void OcultarConfirmacao();

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace kapro {
 namespace {
@@ -201,21 +202,44 @@ TEST_F(Worker, OperatorMessagesOfTheFailures) {
     }
 }
 
-TEST_F(Worker, ScreenStepsReportProgress) {
-    QStatusBar status;
-    QProgressBar progresso;
-    QWidget painel;
-    TEtiqueta e = pedido(layoutZpl);
-    e.qtdEtiquetas = 0; // means one
-    e.BarraStatus = &status;
-    e.BarraProgressao = &progresso;
-    e.pnlConfirmaPesagem = &painel;
-    ASSERT_TRUE(trabalhador.rodar(e));
-    EXPECT_EQ(status.currentMessage(), "Etiquetas Impressas: 1 de 1");
-    EXPECT_EQ(progresso.maximum(), 1);
-    EXPECT_EQ(progresso.value(), 1);
-    EXPECT_FALSE(painel.isVisible());
-    EXPECT_EQ(trabalhador.pausas(), 1);
+// The run never waits for the screen: it ends while the UI thread is busy elsewhere, and the screen
+// then shows its steps in order (the first status with the count as requested).
+TEST_F(Worker, ScreenStepsAreQueuedInOrder) {
+    struct Caso {
+        int pedidas;
+        QStringList status;
+        QList<int> progresso;
+    };
+    const std::vector<Caso> casos{
+        {0, {"Etiquetas : 1 de 0", "Etiquetas Impressas: 1 de 1"}, {0, 1}},
+        {2, {"Etiquetas : 1 de 2", "Etiquetas Impressas: 1 de 2", "Etiquetas Impressas: 2 de 2"}, {0, 1, 2}},
+    };
+    for (const Caso& c : casos) {
+        QStatusBar status;
+        QProgressBar progresso;
+        QWidget painel;
+        QStringList vistos;
+        QList<int> valores;
+        QObject::connect(&status, &QStatusBar::messageChanged, [&](const QString& m) { vistos << m; });
+        QObject::connect(&progresso, &QProgressBar::valueChanged, [&](int v) { valores << v; });
+        TEtiqueta e = pedido(layoutZpl);
+        e.qtdEtiquetas = c.pedidas;
+        e.BarraStatus = &status;
+        e.BarraProgressao = &progresso;
+        e.pnlConfirmaPesagem = &painel;
+        const int pausasAntes = trabalhador.pausas();
+        const auto conclusao = TGeraEtiquetaTesteira::CriarEtq(e, false);
+        for (int i = 0; i < 2000 && !conclusao->processoTerminado(); ++i) // no event processing here
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(conclusao->processoTerminado()) << c.pedidas;
+        EXPECT_TRUE(vistos.isEmpty()) << c.pedidas;
+        test::processarEventos();
+        EXPECT_EQ(vistos, c.status);
+        EXPECT_EQ(valores, c.progresso);
+        EXPECT_EQ(progresso.maximum(), std::max(c.pedidas, 1));
+        EXPECT_FALSE(painel.isVisible());
+        EXPECT_EQ(trabalhador.pausas() - pausasAntes, std::max(c.pedidas, 1));
+    }
 }
 
 // Two port runs at once: the second starts only after the first released the lock; a spooler run
