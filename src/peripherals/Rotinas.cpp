@@ -2,11 +2,13 @@
 
 #include "db/TQuery.h"
 #include "peripherals/Avisos.h"
+#include "peripherals/TBalanca.h"
 #include "platform/Format.h"
 #include "platform/UiThread.h"
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QTimer>
@@ -69,8 +71,7 @@ QSerialPort::FlowControl fluxoDe(TControleFluxo f) {
     return QSerialPort::NoFlowControl;
 }
 
-template <std::size_t N>
-void aplicarComum(ConfiguracaoSerial& c, const std::array<int, N>& taxas, int baud, int dados, double parada,
+void aplicarComum(ConfiguracaoSerial& c, std::span<const int> taxas, int baud, int dados, double parada,
                   TParidadePeriferico paridade, TControleFluxo fluxo) {
     if (std::find(taxas.begin(), taxas.end(), baud) != taxas.end())
         c.baud = baud;
@@ -130,20 +131,55 @@ QString AparaPacote(const QString& texto) {
     return texto.mid(inicio, fim - inicio);
 }
 
-void AplicarConfiguracaoBalanca(ConfiguracaoSerial& c, const TParametrizacaoPeriferico& p) {
+std::span<const int> TaxasBalanca() {
     static constexpr std::array<int, 15> taxas{110,   300,   600,   1200,  2400,   4800,   9600,  14400,
                                                19200, 38400, 56000, 57600, 115200, 128000, 256000};
-    aplicarComum(c, taxas, p.BitsSegundos, p.BitsDados, p.BitsParada, p.Paridade, p.ControleFluxo);
+    return taxas;
+}
+
+std::span<const int> TaxasLeitor() {
+    static constexpr std::array<int, 6> taxas{2400, 4800, 9600, 14400, 19200, 38400};
+    return taxas;
+}
+
+void AplicarConfiguracaoBalanca(ConfiguracaoSerial& c, const TParametrizacaoPeriferico& p) {
+    aplicarComum(c, TaxasBalanca(), p.BitsSegundos, p.BitsDados, p.BitsParada, p.Paridade, p.ControleFluxo);
 }
 
 void AplicarConfiguracaoLeitor(ConfiguracaoSerial& c, const TParametrizacaoPeriferico& p) {
-    static constexpr std::array<int, 6> taxas{2400, 4800, 9600, 14400, 19200, 38400};
-    aplicarComum(c, taxas, p.BitsSegundosLeitor, p.BitsDadosLeitor, p.BitsParadaLeitor, p.ParidadeLeitor,
-                 p.ControleFluxoLeitor);
+    aplicarComum(c, TaxasLeitor(), p.BitsSegundosLeitor, p.BitsDadosLeitor, p.BitsParadaLeitor,
+                 p.ParidadeLeitor, p.ControleFluxoLeitor);
 }
 
 QString CaracterDeCodigo(int codigo) {
     return codigo == 0 ? QString() : QString(QChar(codigo));
+}
+
+QString InicioPacoteBalanca(const TParametrizacaoPeriferico& p) {
+    return p.protocoloCapturaPeso == 2 ? QString(TBalanca::kAbreProtocolo2)
+                                       : CaracterDeCodigo(p.CaracterInicio);
+}
+
+QString FimPacoteBalanca(const TParametrizacaoPeriferico& p) {
+    return p.protocoloCapturaPeso == 2 ? QString(TBalanca::kFechaProtocolo2)
+                                       : CaracterDeCodigo(p.CaracterFim);
+}
+
+void ConfigurarBalancaGenerica(TBalanca& b, const TParametrizacaoPeriferico& p) {
+    b.PosicaoCaracterEstabilizacao = static_cast<std::int16_t>(p.PosicoesInicioEstab);
+    b.CaracterPesoEstavel = p.CaracterEstab;
+    b.PosicaoInicioPeso = static_cast<std::int16_t>(p.PosicoesInicioPeso);
+    b.TamanhoPeso = static_cast<std::int16_t>(p.TamanhoString);
+    b.CasasDecimaisPeso = static_cast<std::int16_t>(p.NumeroDecimais);
+    b.UtilizaEstabilizacaoBalanca = static_cast<std::int16_t>(p.UtilizaEstabilizacaoBalanca);
+    b.QuantidadeVerificacoesPeso = static_cast<std::int16_t>(p.QuantidadeVerificacaoPeso);
+    b.UtilizaProtocoloPrt1 = p.protocoloBalancaPrix == 1;
+    b.TamanhoBuffer = static_cast<std::int16_t>(p.TamanhoBuffer);
+    b.CaracterInicioString = p.CaracterInicio;
+    b.ProtocoloCapturaPeso = p.protocoloCapturaPeso;
+    b.FormaEnvioPeso = static_cast<std::int16_t>(p.FormaEnvioPeso);
+    b.PosicaoInicioIndicadorPesagem = static_cast<std::int16_t>(p.PosicaoInicioIndicadorPesagem);
+    b.TamanhoIndicadorPesagem = static_cast<std::int16_t>(p.TamanhoIndicadorPesagem);
 }
 
 bool ConfigurarPortaBalanca(TPeriferico* componente, const TParametrizacaoPeriferico& p) {
@@ -223,6 +259,21 @@ bool ConfigurarPortaLeitor(TPeriferico* componente, TComDataPacket* framer,
     } catch (...) {
         return false;
     }
+}
+
+bool PortaSerialExiste(const QString& nomePorta) {
+    if (nomePorta.isEmpty())
+        return false;
+#ifdef Q_OS_WIN
+    const auto portas = QSerialPortInfo::availablePorts();
+    return std::any_of(portas.begin(), portas.end(), [&](const QSerialPortInfo& info) {
+        return info.portName().compare(nomePorta, Qt::CaseInsensitive) == 0;
+    });
+#else
+    // A bare name is a device of /dev, as QSerialPort reads it; a dangling link (a by-id name of an
+    // unplugged adapter) does not exist.
+    return QFileInfo::exists(nomePorta.contains(u'/') ? nomePorta : QStringLiteral("/dev/") + nomePorta);
+#endif
 }
 
 void FecharPeriferico(TPeriferico* componente) {

@@ -8,8 +8,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <span>
 
 namespace kapro {
+
+class TBalanca;
 
 inline const QString kArquivoPortas = QStringLiteral("PORT.INI");
 
@@ -25,11 +28,20 @@ QString PastaTrabalhoPerifericos();
 // Trimming of a received packet: leading and trailing blanks and control characters removed.
 QString AparaPacote(const QString& texto);
 
+// Baud rates the scale and reader mappings apply; any other rate keeps the port's current one.
+std::span<const int> TaxasBalanca();
+std::span<const int> TaxasLeitor();
 // Serial settings mapping of the station's record (scale and reader columns).
 void AplicarConfiguracaoBalanca(ConfiguracaoSerial& c, const TParametrizacaoPeriferico& p);
 void AplicarConfiguracaoLeitor(ConfiguracaoSerial& c, const TParametrizacaoPeriferico& p);
 // The one character of a code, empty for 0 (framer start and stop strings of the scale).
 QString CaracterDeCodigo(int codigo);
+// Start and stop strings of the serial scale's packet framer: the item's character codes, or the
+// brackets of capture protocol 2, whose frames have any width.
+QString InicioPacoteBalanca(const TParametrizacaoPeriferico& p);
+QString FimPacoteBalanca(const TParametrizacaoPeriferico& p);
+// Frame settings of the generic scale parser (routine "G") from the station's record.
+void ConfigurarBalancaGenerica(TBalanca& b, const TParametrizacaoPeriferico& p);
 
 bool ConfigurarPortaBalanca(TPeriferico* componente, const TParametrizacaoPeriferico& p);
 bool ConfigurarPortaLeitor(TPeriferico* componente, TComDataPacket* framer,
@@ -37,6 +49,9 @@ bool ConfigurarPortaLeitor(TPeriferico* componente, TComDataPacket* framer,
 void FecharPeriferico(TPeriferico* componente);
 void GravarConfiguracaoPorta(const TComPort& porta, const QString& pasta, const QString& arquivo);
 bool PortaSerialDisponivel(const QString& nomePorta);
+// The device of a port name exists (it may be busy). Unlike PortaSerialDisponivel it never opens
+// the port, so it holds for a port the running station is using.
+bool PortaSerialExiste(const QString& nomePorta);
 bool VerificarConexaoSocket(TClientSocket& cliente);
 
 // Candidate names of the port search: the serial devices the system lists (and "COM1".."COM20"

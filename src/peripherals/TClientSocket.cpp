@@ -46,7 +46,11 @@ TClientSocket::TClientSocket()
     QObject::connect(m_reconexao.get(), &QTimer::timeout, this, [this] { conectar(); });
 }
 
-TClientSocket::~TClientSocket() = default;
+// The socket outlives the timer it refers to (members go in reverse order), and destroying a
+// connected socket emits its disconnection: the handlers must be gone first.
+TClientSocket::~TClientSocket() {
+    m_socket->disconnect(this);
+}
 
 void TClientSocket::open() {
     if (host.trimmed().isEmpty() || port <= 0 || port > 65535)

@@ -120,12 +120,8 @@ void TThreadLeitura::SetarConfiguracaoBalanca() {
                 QStringLiteral("A balança de índice %1 não é uma porta serial.").arg(indice).toStdString());
         ComPortBalancaAtiva = porta;
         DataPacketBalanca->setComPort(porta);
-        // Bracketed frames have any width: the brackets frame them, whatever the item's codes.
-        const bool protocolo2 = p.protocoloCapturaPeso == 2;
-        DataPacketBalanca->setStartString(protocolo2 ? QString(TBalanca::kAbreProtocolo2)
-                                                     : CaracterDeCodigo(p.CaracterInicio));
-        DataPacketBalanca->setStopString(protocolo2 ? QString(TBalanca::kFechaProtocolo2)
-                                                    : CaracterDeCodigo(p.CaracterFim));
+        DataPacketBalanca->setStartString(InicioPacoteBalanca(p));
+        DataPacketBalanca->setStopString(FimPacoteBalanca(p));
         if (porta->connected())
             porta->close();
         ConfigurarPortaBalanca(porta, p);
@@ -140,22 +136,7 @@ void TThreadLeitura::SetarConfiguracaoBalanca() {
 }
 
 void TThreadLeitura::SetarConfiguracaoBalancaGenerica() {
-    const TParametrizacaoPeriferico& p = *parametroPeriferico;
-    TBalanca& b = *objBalanca;
-    b.PosicaoCaracterEstabilizacao = static_cast<std::int16_t>(p.PosicoesInicioEstab);
-    b.CaracterPesoEstavel = p.CaracterEstab;
-    b.PosicaoInicioPeso = static_cast<std::int16_t>(p.PosicoesInicioPeso);
-    b.TamanhoPeso = static_cast<std::int16_t>(p.TamanhoString);
-    b.CasasDecimaisPeso = static_cast<std::int16_t>(p.NumeroDecimais);
-    b.UtilizaEstabilizacaoBalanca = static_cast<std::int16_t>(p.UtilizaEstabilizacaoBalanca);
-    b.QuantidadeVerificacoesPeso = static_cast<std::int16_t>(p.QuantidadeVerificacaoPeso);
-    b.UtilizaProtocoloPrt1 = p.protocoloBalancaPrix == 1;
-    b.TamanhoBuffer = static_cast<std::int16_t>(p.TamanhoBuffer);
-    b.CaracterInicioString = p.CaracterInicio;
-    b.ProtocoloCapturaPeso = p.protocoloCapturaPeso;
-    b.FormaEnvioPeso = static_cast<std::int16_t>(p.FormaEnvioPeso);
-    b.PosicaoInicioIndicadorPesagem = static_cast<std::int16_t>(p.PosicaoInicioIndicadorPesagem);
-    b.TamanhoIndicadorPesagem = static_cast<std::int16_t>(p.TamanhoIndicadorPesagem);
+    ConfigurarBalancaGenerica(*objBalanca, *parametroPeriferico);
 }
 
 QString TThreadLeitura::LeituraGenerica(const QString& vString) {

@@ -1,4 +1,6 @@
 // kapro-db, the administrator's tool, run as a program.
+#include "KaproDbRun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,27 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct ToolRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun kaproDb(const QStringList& args, const QByteArray& input = {}, const QString& rolePassword = {}) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("KAPRO_ROLE_PASSWORD"));
-    if (!rolePassword.isEmpty())
-        env.insert(QStringLiteral("KAPRO_ROLE_PASSWORD"), rolePassword);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KAPRO_BIN_DIR "/kapro-db"), args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
 
 class KaproDbTool : public ::testing::Test {
 protected:

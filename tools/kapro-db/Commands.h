@@ -1,6 +1,7 @@
 #pragma once
 // The subcommands of kapro-db. Each returns the process exit status and reports problems on stderr.
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace kapro::tool {
@@ -21,5 +22,22 @@ int runUpgrade(const QString& path);
 int runRolePassword(const QString& path, const QString& rolePasswordFile);
 // Runs one statement, or each line of standard input, and prints query results.
 int runSql(const QString& path, const std::optional<QString>& statement);
+
+struct StationOptions {
+    QString path;
+    QString station;            // upper case, as the station names itself
+    std::optional<int> company; // unset: the database's only or first company
+    QString item;               // scale item id, "new", or empty for the station's default item
+    int seconds = 5;            // station test
+    QStringList assignments;    // KEY=VALUE
+};
+
+// The station commands: the key table, the stations of the database, a station's values as it will
+// use them, a change checked whole before anything is written, a few seconds of the scale and reader.
+int runStationKeys();
+int runStationList(const StationOptions& options);
+int runStationShow(const StationOptions& options);
+int runStationSet(const StationOptions& options);
+int runStationTest(const StationOptions& options);
 
 } // namespace kapro::tool

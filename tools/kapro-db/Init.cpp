@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "Output.h"
 
 #include "db/Connection.h"
 #include "db/ConnectionImpl.h"
@@ -19,15 +20,6 @@ namespace {
 
 const QString kRole = QStringLiteral("KAPRO_USER");
 const QString kSettingsKey = QStringLiteral("Database/RolePassword");
-
-void report(const QString& text, FILE* stream = stdout) {
-    std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stream);
-}
-
-int fail(const QString& message) {
-    report(QStringLiteral("kapro-db: ") + message, stderr);
-    return 1;
-}
 
 // The role password: KAPRO_ROLE_PASSWORD, else the given settings file, else a new random one
 // (`generated` set). The value is never printed.
@@ -114,13 +106,13 @@ int runInit(const InitOptions& options) {
         // Only a complete database replaces the old one; stale journals of the old file go first.
         removeDatabaseFiles(target);
         std::filesystem::rename(building.toStdString(), target.toStdString());
-        report(QStringLiteral("Banco de dados criado: %1").arg(target));
+        printLine(QStringLiteral("Banco de dados criado: %1").arg(target));
         if (options.demo)
-            report(QStringLiteral("Planta de demonstração carregada para a estação %1")
-                       .arg(server::stationName()));
+            printLine(QStringLiteral("Planta de demonstração carregada para a estação %1")
+                          .arg(server::stationName()));
         if (generated)
-            report(QStringLiteral("Senha do role %1 gravada em %2")
-                       .arg(kRole, writePasswordFile(target, password)));
+            printLine(QStringLiteral("Senha do role %1 gravada em %2")
+                          .arg(kRole, writePasswordFile(target, password)));
         return 0;
     } catch (const std::exception& e) {
         removeDatabaseFiles(building);
@@ -132,13 +124,13 @@ int runUpgrade(const QString& path) {
     try {
         const int previous = upgradeDatabase(path);
         if (previous == server::schemaVersion())
-            report(
+            printLine(
                 QStringLiteral("Banco de dados já está na versão %1 do esquema: %2").arg(previous).arg(path));
         else
-            report(QStringLiteral("Esquema atualizado da versão %1 para a %2: %3")
-                       .arg(previous)
-                       .arg(server::schemaVersion())
-                       .arg(path));
+            printLine(QStringLiteral("Esquema atualizado da versão %1 para a %2: %3")
+                          .arg(previous)
+                          .arg(server::schemaVersion())
+                          .arg(path));
         return 0;
     } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what()));
@@ -157,10 +149,10 @@ int runRolePassword(const QString& path, const QString& rolePasswordFile) {
             throw;
         }
         closeConnection(handle);
-        report(QStringLiteral("Senha do role %1 alterada").arg(kRole));
+        printLine(QStringLiteral("Senha do role %1 alterada").arg(kRole));
         if (generated)
-            report(QStringLiteral("Nova senha gravada em %1")
-                       .arg(writePasswordFile(QFileInfo(path).absoluteFilePath(), password)));
+            printLine(QStringLiteral("Nova senha gravada em %1")
+                          .arg(writePasswordFile(QFileInfo(path).absoluteFilePath(), password)));
         return 0;
     } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what()));

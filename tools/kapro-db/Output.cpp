@@ -48,4 +48,13 @@ QString rowLine(const TQuery& query) {
     return fields.join(QLatin1Char('\t'));
 }
 
+void printLine(const QString& line, FILE* stream) {
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stream);
+}
+
+int fail(const QString& message) {
+    printLine(QStringLiteral("kapro-db: ") + message, stderr);
+    return 1;
+}
+
 } // namespace kapro::tool

@@ -14,10 +14,6 @@ namespace kapro::tool {
 
 namespace {
 
-void print(const QString& line, FILE* stream = stdout) {
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stream);
-}
-
 // A statement that returns rows: its first word, after comments, is SELECT or WITH.
 bool isQuery(const QString& statement) {
     static const QRegularExpression firstWord(QStringLiteral(R"(^(?:\s|--[^\n]*\n|/\*.*?\*/)*(\w+))"),
@@ -34,9 +30,9 @@ void run(const QString& statement) {
         return;
     }
     query.open();
-    print(headerLine(query));
+    printLine(headerLine(query));
     for (query.first(); !query.eof(); query.next())
-        print(rowLine(query));
+        printLine(rowLine(query));
 }
 
 } // namespace
@@ -58,7 +54,7 @@ int runSql(const QString& path, const std::optional<QString>& statement) {
             }
         }
     } catch (const std::exception& e) {
-        print(QString::fromUtf8(e.what()), stderr);
+        printLine(QString::fromUtf8(e.what()), stderr);
         status = 1;
     }
     std::fflush(stdout);

@@ -1,0 +1,168 @@
+// kapro-db station: commissioning a station's peripherals without SQL.
+#include "KaproDbRun.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kStation = QStringLiteral("DEMO");
+
+class StationCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFileInfo::exists(QStringLiteral(KAPRO_BIN_DIR "/kapro-db")))
+            GTEST_SKIP() << "kapro-db not built";
+        db = m_dir.filePath(QStringLiteral("plant.db"));
+        ASSERT_EQ(kaproDb({QStringLiteral("init"), db, QStringLiteral("--demo")}).status, 0);
+        ASSERT_EQ(sql(QStringLiteral("update kapro_pcp.parametro_balanca set estacao = 'DEMO'")).status, 0);
+    }
+    ToolRun sql(const QString& statement) { return kaproDb({QStringLiteral("sql"), db, statement}); }
+    ToolRun station(const QString& command, QStringList args = {}) {
+        return kaproDb(QStringList{QStringLiteral("station"), command, db, kStation} + args);
+    }
+    // Every row of both parameter tables, to tell that nothing was written.
+    QString rows() {
+        return sql(QStringLiteral("select * from kapro_pcp.parametro_balanca")).out +
+               sql(QStringLiteral("select * from kapro_pcp.parametro_balanca_item")).out +
+               sql(QStringLiteral("select * from kapro_pcp.balanca")).out;
+    }
+    // The value `show` prints for a key.
+    QString shown(const QString& key) {
+        const ToolRun r = station(QStringLiteral("show"));
+        const QRegularExpression line(
+            QStringLiteral("^%1 +(\\S*) +\\S+$").arg(QRegularExpression::escape(key)),
+            QRegularExpression::MultilineOption);
+        return line.match(r.out).captured(1);
+    }
+    QString db;
+    QTemporaryDir m_dir;
+};
+
+TEST_F(StationCommand, ABadValueIsNamedAndNothingIsWritten) {
+    const QString before = rows();
+    const struct {
+        QStringList assignments;
+        const char* message;
+    } cases[] = {
+        {{QStringLiteral("scale.baud=9601")}, "scale.baud=9601"},
+        {{QStringLiteral("reader.baud=115200")}, "reader.baud=115200"}, // outside the reader's map
+        {{QStringLiteral("scale.stop_bits=3")}, "scale.stop_bits=3"},
+        {{QStringLiteral("scale.parity=IMPAR")}, "scale.parity=IMPAR"},
+        {{QStringLiteral("scale.port=/dev/kapro-no-such-port")}, "não existe"},
+        {{QStringLiteral("scale.weight_position=20")}, "passa do tamanho do quadro (25)"},
+        {{QStringLiteral("scale.frame_length=5")}, "passa do tamanho do quadro (5)"},
+        {{QStringLiteral("scale.connection=I"), QStringLiteral("scale.ip=")}, "scale.ip"},
+        {{QStringLiteral("scale.model=NO SUCH MODEL")}, "desconhecido"},
+        {{QStringLiteral("reader.stop=\\q")}, "escape"},
+        {{QStringLiteral("scale.decimals=2"), QStringLiteral("porta=COM1")}, "chave desconhecida"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = station(QStringLiteral("set"), c.assignments);
+        EXPECT_EQ(r.status, 1) << c.assignments.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String("nada foi gravado"))) << r.err.toStdString();
+    }
+    EXPECT_EQ(rows(), before);
+}
+
+TEST_F(StationCommand, ShowPrintsTheItemsValueElseTheStationsAfterTheModulesFallbacks) {
+    // The demo's item leaves the baud rate to the station row (9600).
+    EXPECT_EQ(shown(QStringLiteral("scale.baud")), QStringLiteral("9600"));
+    ASSERT_EQ(station(QStringLiteral("set"), {QStringLiteral("scale.baud=19200")}).status, 0);
+    EXPECT_EQ(shown(QStringLiteral("scale.baud")), QStringLiteral("19200"));
+    EXPECT_EQ(sql(QStringLiteral("select bits_segundos from kapro_pcp.parametro_balanca")).out,
+              QStringLiteral("BITS_SEGUNDOS\n9600\n"));
+    ASSERT_EQ(station(QStringLiteral("set"), {QStringLiteral("scale.baud=")}).status,
+              0); // cleared: back to the station's
+    EXPECT_EQ(shown(QStringLiteral("scale.baud")), QStringLiteral("9600"));
+    // Control characters are written and shown escaped; the model falls back to the station's name.
+    ASSERT_EQ(
+        station(QStringLiteral("set"), {QStringLiteral("reader.stop=\\r\\n"), QStringLiteral("scale.model=")})
+            .status,
+        1); // an item without a model would not be listed by the station
+    ASSERT_EQ(station(QStringLiteral("set"), {QStringLiteral("reader.stop=\\x03")}).status, 0);
+    EXPECT_EQ(shown(QStringLiteral("reader.stop")), QStringLiteral("\\x03"));
+    EXPECT_EQ(sql(QStringLiteral("select unicode(string_fim_leitor) c from kapro_pcp.parametro_balanca")).out,
+              QStringLiteral("C\n3\n"));
+}
+
+TEST_F(StationCommand, ANewStationIsConfiguredBySetAlone) {
+    const QStringList scale{
+        QStringLiteral("scale.model=1"),           QStringLiteral("scale.connection=I"),
+        QStringLiteral("scale.ip=127.0.0.1"),      QStringLiteral("scale.tcp_port=4001"),
+        QStringLiteral("scale.start_char=2"),      QStringLiteral("scale.frame_length=25"),
+        QStringLiteral("scale.weight_position=3"), QStringLiteral("scale.weight_length=7"),
+        QStringLiteral("scale.decimals=3"),        QStringLiteral("scale.stability=1"),
+        QStringLiteral("scale.stable_position=1"), QStringLiteral("scale.stable_char=E")};
+    const ToolRun r = kaproDb(
+        QStringList{QStringLiteral("station"), QStringLiteral("set"), db, QStringLiteral("linha9")} + scale);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(kaproDb({QStringLiteral("station"), QStringLiteral("list"), db}).out,
+              QStringLiteral("EMPRESA\tESTACAO\tBALANCAS\n1\tDEMO\t1\n1\tLINHA9\t1\n"));
+    // The one item is the default one, so the station's scale query lists it.
+    EXPECT_EQ(sql(QStringLiteral(
+                      "select padrao, id_balanca from kapro_pcp.parametro_balanca_item pbi, "
+                      "kapro_pcp.parametro_balanca p where p.id_parametro_balanca = pbi.id_parametro_balanca "
+                      "and p.estacao = 'LINHA9'"))
+                  .out,
+              QStringLiteral("PADRAO\tID_BALANCA\n1\t1\n"));
+    // A second item is added on request, not as a default.
+    ASSERT_EQ(kaproDb({QStringLiteral("station"), QStringLiteral("set"), db, QStringLiteral("LINHA9"),
+                       QStringLiteral("--item"), QStringLiteral("new"), QStringLiteral("scale.model=1"),
+                       QStringLiteral("scale.description=reserva")})
+                  .status,
+              0);
+    EXPECT_EQ(sql(QStringLiteral("select descricao_balanca, padrao from kapro_pcp.parametro_balanca_item "
+                                 "where descricao_balanca is not null and id_parametro_balanca > 1"))
+                  .out,
+              QStringLiteral("DESCRICAO_BALANCA\tPADRAO\nreserva\t0\n"));
+}
+
+TEST_F(StationCommand, ValuesReachTheDatabaseOnlyAsData) {
+    const QString hostile = QStringLiteral("x'; delete from kapro_pcp.balanca; --");
+    ASSERT_EQ(station(QStringLiteral("set"), {QStringLiteral("scale.description=") + hostile}).status, 0);
+    EXPECT_EQ(sql(QStringLiteral("select descricao_balanca from kapro_pcp.parametro_balanca_item")).out,
+              QStringLiteral("DESCRICAO_BALANCA\n") + hostile + u'\n');
+    EXPECT_EQ(sql(QStringLiteral("select count(*) n from kapro_pcp.balanca")).out, QStringLiteral("N\n1\n"));
+}
+
+TEST_F(StationCommand, TestPrintsTheScalesWeightParsedWithTheStationsSettings) {
+    if (!QFileInfo::exists(QStringLiteral(KAPRO_BIN_DIR "/kapro-sim")))
+        GTEST_SKIP() << "kapro-sim not built";
+    QProcess scale;
+    scale.start(QStringLiteral(KAPRO_BIN_DIR "/kapro-sim"),
+                {QStringLiteral("scale"), QStringLiteral("--weight"), QStringLiteral("12.345"),
+                 QStringLiteral("--tcp"), QStringLiteral("0")});
+    ASSERT_TRUE(scale.waitForReadyRead(10000));
+    const QString port = QString::fromUtf8(scale.readAll()).section(u':', -1).trimmed();
+    ASSERT_EQ(station(QStringLiteral("set"),
+                      {QStringLiteral("scale.tcp_port=") + port, QStringLiteral("reader.port=")})
+                  .status,
+              0);
+    const ToolRun r = station(QStringLiteral("test"), {QStringLiteral("--seconds"), QStringLiteral("1")});
+    scale.kill();
+    scale.waitForFinished();
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("peso 12,345 kg, estável"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("leitor: nenhuma porta configurada"))) << r.out.toStdString();
+}
+
+TEST_F(StationCommand, TheReadmeListsEveryKeyWithItsColumn) {
+    QFile readme(QStringLiteral(KAPRO_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const ToolRun keys = kaproDb({QStringLiteral("station"), QStringLiteral("keys")});
+    ASSERT_EQ(keys.status, 0);
+    for (const QString& line : keys.out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(u' ');
+        ASSERT_EQ(parts.size(), 2) << line.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("| `%1` | `%2` |").arg(parts[0], parts[1])))
+            << line.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,486 @@
+// kapro-db station: a station's peripherals configured, shown and tried without raw SQL.
+// Every value reaches the database as a bound parameter; column names come only from the key table.
+#include "Commands.h"
+#include "Output.h"
+#include "StationKeys.h"
+
+#include "db/Connection.h"
+#include "db/TDatabase.h"
+#include "db/TQuery.h"
+#include "peripherals/CicloLeitura.h"
+#include "peripherals/Rotinas.h"
+#include "peripherals/TBalanca.h"
+#include "peripherals/TClientSocket.h"
+#include "peripherals/TComPort.h"
+#include "peripherals/TParametrizacaoPeriferico.h"
+#include "platform/DateTime.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+#include <stdexcept>
+
+namespace kapro::tool {
+
+namespace {
+
+const QString kBase = QStringLiteral("Data_Base");
+
+// The database as "Data_Base" for the module's own loader, for the life of the command.
+class Sessao {
+public:
+    explicit Sessao(const QString& path) : m_database(kBase) {
+        m_handle = openConnection(path);
+        m_database.adoptHandle(m_handle);
+    }
+    ~Sessao() {
+        m_database.releaseHandle();
+        closeConnection(m_handle);
+    }
+    Sessao(const Sessao&) = delete;
+    Sessao& operator=(const Sessao&) = delete;
+
+private:
+    TDatabase m_database;
+    DbHandle m_handle = 0;
+};
+
+// A statement on "Data_Base".
+struct Consulta : TQuery {
+    explicit Consulta(const QString& sql) : TQuery(kBase) { setSql(sql); }
+};
+
+// The given company, or the database's only or first one (as kapro-host chooses it).
+int empresa(const std::optional<int>& pedida) {
+    Consulta q(QStringLiteral("SELECT NVL(MIN(CODIGO_EMPRESA), 0) EMPRESA FROM KAPRO_FIS.EMPRESA "
+                              "WHERE CODIGO_EMPRESA = NVL(:EMPRESA, CODIGO_EMPRESA)"));
+    if (pedida)
+        q.paramByName(QStringLiteral("EMPRESA")).setAsInteger(*pedida);
+    else
+        q.paramByName(QStringLiteral("EMPRESA")).setNull();
+    q.open();
+    const int codigo = q.fieldByName(QStringLiteral("EMPRESA")).asInteger();
+    if (codigo == 0)
+        throw std::runtime_error(
+            pedida ? QStringLiteral("empresa %1 não existe no banco de dados").arg(*pedida).toStdString()
+                   : std::string("o banco de dados não tem empresa"));
+    return codigo;
+}
+
+int idEstacao(int codigoEmpresa, const QString& estacao) {
+    Consulta q(QStringLiteral("SELECT ID_PARAMETRO_BALANCA FROM KAPRO_PCP.PARAMETRO_BALANCA "
+                              "WHERE CODIGO_EMPRESA = :EMPRESA AND ESTACAO = :ESTACAO"));
+    q.paramByName(QStringLiteral("EMPRESA")).setAsInteger(codigoEmpresa);
+    q.paramByName(QStringLiteral("ESTACAO")).setAsString(estacao);
+    q.open();
+    return q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA")).asInteger();
+}
+
+int proximoId(const QString& tabela, const QString& coluna) {
+    Consulta q(QStringLiteral("SELECT NVL(MAX(%1), 0) + 1 ID FROM %2").arg(coluna, tabela));
+    q.open();
+    return q.fieldByName(QStringLiteral("ID")).asInteger();
+}
+
+int criarEstacao(int codigoEmpresa, const QString& estacao) {
+    const int id =
+        proximoId(QStringLiteral("KAPRO_PCP.PARAMETRO_BALANCA"), QStringLiteral("ID_PARAMETRO_BALANCA"));
+    Consulta q(QStringLiteral("INSERT INTO KAPRO_PCP.PARAMETRO_BALANCA (ID_PARAMETRO_BALANCA, "
+                              "CODIGO_EMPRESA, ESTACAO) VALUES (:ID, :EMPRESA, :ESTACAO)"));
+    q.paramByName(QStringLiteral("ID")).setAsInteger(id);
+    q.paramByName(QStringLiteral("EMPRESA")).setAsInteger(codigoEmpresa);
+    q.paramByName(QStringLiteral("ESTACAO")).setAsString(estacao);
+    q.execSql();
+    return id;
+}
+
+int contar(const QString& sql, int id) {
+    Consulta q(sql);
+    q.paramByName(QStringLiteral("ID")).setAsInteger(id);
+    q.open();
+    return q.fieldByName(QStringLiteral("N")).asInteger();
+}
+
+int criarItem(int estacao) {
+    const int id = proximoId(QStringLiteral("KAPRO_PCP.PARAMETRO_BALANCA_ITEM"),
+                             QStringLiteral("ID_PARAMETRO_BALANCA_ITEM"));
+    const bool primeiro = contar(QStringLiteral("SELECT COUNT(*) N FROM KAPRO_PCP.PARAMETRO_BALANCA_ITEM "
+                                                "WHERE ID_PARAMETRO_BALANCA = :ID"),
+                                 estacao) == 0;
+    Consulta q(QStringLiteral("INSERT INTO KAPRO_PCP.PARAMETRO_BALANCA_ITEM (ID_PARAMETRO_BALANCA_ITEM, "
+                              "ID_PARAMETRO_BALANCA, PADRAO) VALUES (:ID, :ESTACAO, :PADRAO)"));
+    q.paramByName(QStringLiteral("ID")).setAsInteger(id);
+    q.paramByName(QStringLiteral("ESTACAO")).setAsInteger(estacao);
+    q.paramByName(QStringLiteral("PADRAO")).setAsInteger(primeiro ? 1 : 0);
+    q.execSql();
+    return id;
+}
+
+// The model named by id or by name. A database without any model gets a generic one of that name,
+// so a new plant is commissioned without SQL; otherwise an unknown model is refused.
+int idModelo(const QString& valor, QStringList& notas) {
+    bool numero = false;
+    const int id = valor.toInt(&numero);
+    Consulta q(QStringLiteral("SELECT ID_BALANCA FROM KAPRO_PCP.BALANCA WHERE ID_BALANCA = :ID "
+                              "OR UPPER(NOME_MODELO_BALANCA) = UPPER(:NOME) ORDER BY ID_BALANCA"));
+    q.paramByName(QStringLiteral("ID")).setAsInteger(numero ? id : -1);
+    q.paramByName(QStringLiteral("NOME")).setAsString(valor);
+    q.open();
+    if (!q.isEmpty())
+        return q.fieldByName(QStringLiteral("ID_BALANCA")).asInteger();
+    Consulta modelos(QStringLiteral(
+        "SELECT ID_BALANCA || ' ' || NOME_MODELO_BALANCA M FROM KAPRO_PCP.BALANCA ORDER BY ID_BALANCA"));
+    modelos.open();
+    if (!modelos.isEmpty() || numero) {
+        QStringList nomes;
+        for (modelos.first(); !modelos.eof(); modelos.next())
+            nomes << modelos.fieldByName(QStringLiteral("M")).asString();
+        throw std::runtime_error(
+            QStringLiteral("scale.model: modelo \"%1\" desconhecido (modelos: %2)")
+                .arg(valor, nomes.isEmpty() ? QStringLiteral("nenhum") : nomes.join(u", "))
+                .toStdString());
+    }
+    const int novo = proximoId(QStringLiteral("KAPRO_PCP.BALANCA"), QStringLiteral("ID_BALANCA"));
+    Consulta insere(QStringLiteral("INSERT INTO KAPRO_PCP.BALANCA (ID_BALANCA, NOME_MODELO_BALANCA, "
+                                   "ROTINA, FORMA_ENVIO_PESO, POSICAO_INICIO_SEQ_PESAGEM, "
+                                   "TAMANHO_SEQ_PESAGEM) VALUES (:ID, :NOME, 'G', 0, 0, 0)"));
+    insere.paramByName(QStringLiteral("ID")).setAsInteger(novo);
+    insere.paramByName(QStringLiteral("NOME")).setAsString(valor);
+    insere.execSql();
+    notas << QStringLiteral("modelo de balança %1 \"%2\" criado (rotina genérica G)").arg(novo).arg(valor);
+    return novo;
+}
+
+QString chaveDaTabela(Tabela tabela) {
+    return tabela == Tabela::Item ? QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")
+                                  : QStringLiteral("ID_PARAMETRO_BALANCA");
+}
+
+QString nomeDaTabela(Tabela tabela) {
+    return tabela == Tabela::Item ? QStringLiteral("KAPRO_PCP.PARAMETRO_BALANCA_ITEM")
+                                  : QStringLiteral("KAPRO_PCP.PARAMETRO_BALANCA");
+}
+
+void gravar(const ChaveEstacao& chave, const QString& valor, int id) {
+    Consulta q(QStringLiteral("UPDATE %1 SET %2 = :VALOR WHERE %3 = :ID")
+                   .arg(nomeDaTabela(chave.tabela), chave.coluna.toUpper(), chaveDaTabela(chave.tabela)));
+    TParam& p = q.paramByName(QStringLiteral("VALOR"));
+    if (valor.isEmpty())
+        p.setNull();
+    else if (chave.tipo == TipoColuna::Inteiro)
+        p.setAsInteger(valor.toLongLong());
+    else if (chave.tipo == TipoColuna::Real)
+        p.setAsFloat(valor.toDouble());
+    else
+        p.setAsString(valor);
+    q.paramByName(QStringLiteral("ID")).setAsInteger(id);
+    q.execSql();
+}
+
+QString armazenado(const ChaveEstacao& chave, int id) {
+    Consulta q(QStringLiteral("SELECT %1 V FROM %2 WHERE %3 = :ID")
+                   .arg(chave.coluna.toUpper(), nomeDaTabela(chave.tabela), chaveDaTabela(chave.tabela)));
+    q.paramByName(QStringLiteral("ID")).setAsInteger(id);
+    q.open();
+    return q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("V")).asString();
+}
+
+int idItem(const TParametrizacaoPeriferico& p) {
+    return static_cast<int>(p.id_parametro_balanca_item.toDouble());
+}
+
+// The record the station loads: the chosen item, or (0) the station's default one.
+TParametrizacaoPeriferico carregar(int codigoEmpresa, const StationOptions& o, int item) {
+    TParametrizacaoPeriferico p = CarregarParametrizacaoPeriferico(codigoEmpresa, o.station, item);
+    if (!p.Parametrizado)
+        throw std::runtime_error(
+            (item ? QStringLiteral("o item %1 não é da estação %2 (empresa %3)").arg(item).arg(o.station)
+                  : QStringLiteral("estação %1 sem parâmetros na empresa %2").arg(o.station))
+                .arg(codigoEmpresa)
+                .toStdString());
+    return p;
+}
+
+int itemPedido(const StationOptions& o) {
+    if (o.item.isEmpty() || o.item == u"new")
+        return 0;
+    bool ok = false;
+    const int item = o.item.toInt(&ok);
+    if (!ok || item <= 0)
+        throw std::invalid_argument("--item: um número de item ou new");
+    return item;
+}
+
+struct Atribuicao {
+    const ChaveEstacao* chave;
+    QString valor; // as stored; empty clears the column
+};
+
+// Every assignment checked before the database is touched; all problems reported at once.
+std::vector<Atribuicao> validar(const QStringList& textos, QStringList& erros) {
+    std::vector<Atribuicao> r;
+    for (const QString& texto : textos) {
+        const qsizetype igual = texto.indexOf(u'=');
+        const ChaveEstacao* chave = igual > 0 ? chaveEstacao(texto.left(igual)) : nullptr;
+        if (!chave) {
+            erros << QStringLiteral("%1: chave desconhecida (kapro-db station keys lista as chaves)")
+                         .arg(igual > 0 ? texto.left(igual) : texto);
+            continue;
+        }
+        QString valor = texto.mid(igual + 1);
+        try {
+            if (!valor.isEmpty())
+                valor = chave->validar(valor);
+        } catch (const std::invalid_argument& e) {
+            erros << QStringLiteral("%1=%2: %3").arg(chave->nome, valor, QString::fromUtf8(e.what()));
+            continue;
+        }
+        r.push_back({chave, valor});
+    }
+    return r;
+}
+
+// Writes the values in the caller's transaction; notes what it created besides them.
+void aplicar(const std::vector<Atribuicao>& atribuicoes, int codigoEmpresa, const StationOptions& o,
+             QStringList& notas) {
+    int estacao = idEstacao(codigoEmpresa, o.station);
+    if (estacao == 0)
+        estacao = criarEstacao(codigoEmpresa, o.station);
+    const bool temItem = std::any_of(atribuicoes.begin(), atribuicoes.end(),
+                                     [](const Atribuicao& a) { return a.chave->tabela == Tabela::Item; });
+    int item = itemPedido(o);
+    if (item)
+        carregar(codigoEmpresa, o, item); // the item must be this station's
+    else if (temItem)
+        item = o.item == u"new" ? 0 : idItem(carregar(codigoEmpresa, o, 0));
+    if (temItem && item == 0)
+        item = criarItem(estacao);
+    for (const Atribuicao& a : atribuicoes) {
+        const QString valor = a.chave->nome == kChaveModelo && !a.valor.isEmpty()
+                                  ? QString::number(idModelo(a.valor, notas))
+                                  : a.valor;
+        gravar(*a.chave, valor, a.chave->tabela == Tabela::Item ? item : estacao);
+    }
+    QStringList problemas = conflitos(carregar(codigoEmpresa, o, item));
+    if (item && armazenado(*chaveEstacao(kChaveModelo), item).isEmpty())
+        problemas
+            << QStringLiteral("o item de balança %1 não tem scale.model: a estação não o listaria").arg(item);
+    if (!problemas.isEmpty())
+        throw std::runtime_error(problemas.join(QStringLiteral("; ")).toStdString());
+}
+
+QString linhaChave(const QString& chave, const QString& valor, const QString& coluna) {
+    return chave.leftJustified(24) + u' ' + valor.leftJustified(28) + u' ' + coluna;
+}
+
+// --- station test: the configured scale and reader for a few seconds ---------------------------
+
+// Prints a frame as the station parses it; a scale repeats itself many times a second, so only a
+// frame that differs from the previous one is printed.
+class MostradorQuadros {
+public:
+    explicit MostradorQuadros(TBalanca& balanca) : m_balanca(balanca) {}
+    ~MostradorQuadros() { printLine(QStringLiteral("balança: %1 quadros recebidos").arg(m_quadros)); }
+
+    void operator()(const QString& quadro) {
+        ++m_quadros;
+        double peso = 0;
+        const QString texto = LeituraGenerica(m_balanca, quadro, true, peso);
+        QString linha;
+        if (texto.isEmpty())
+            linha =
+                QStringLiteral("balança: %1  (quadro não lido com estes parâmetros)").arg(escapar(quadro));
+        else
+            linha = QStringLiteral("balança: %1  peso %2 kg, %3").arg(escapar(quadro), texto, estado());
+        if (linha != m_anterior)
+            printLine(linha);
+        m_anterior = linha;
+    }
+
+private:
+    QString estado() const {
+        if (!m_balanca.IndicaEstabilidade())
+            return QStringLiteral("sem indicação de estabilidade");
+        return m_balanca.PesoEstavel() ? QStringLiteral("estável") : QStringLiteral("em movimento");
+    }
+
+    TBalanca& m_balanca;
+    QString m_anterior;
+    int m_quadros = 0;
+};
+
+void testar(const TParametrizacaoPeriferico& p, int segundos) {
+    TBalanca balanca;
+    ConfigurarBalancaGenerica(balanca, p);
+    MostradorQuadros mostrarQuadro(balanca);
+    TComPort portaBalanca;
+    TComDataPacket pacotesBalanca;
+    TClientSocket rede;
+    TComPort portaLeitor;
+    TComDataPacket pacotesLeitor;
+
+    if (p.balancaComunicacao == u"I") {
+        rede.host = p.balancaIP;
+        rede.port = p.balancaIpPorta;
+        rede.onRead = [&](const QByteArray& dados) {
+            balanca.UltimaLeituraBalanca = nowDateTime();
+            for (QString q = balanca.geraStringLeitura(QString::fromLocal8Bit(dados)); !q.isEmpty();
+                 q = balanca.geraStringLeitura(QString()))
+                mostrarQuadro(q);
+        };
+        rede.onError = [](const QString& erro) { printLine(QStringLiteral("balança: ") + erro); };
+        printLine(QStringLiteral("balança em rede %1:%2").arg(p.balancaIP).arg(p.balancaIpPorta));
+        rede.open();
+    } else if (p.balancaComunicacao == u"S" || !p.PortaComunicacao.isEmpty()) {
+        portaBalanca.config().porta = p.PortaComunicacao;
+        AplicarConfiguracaoBalanca(portaBalanca.config(), p);
+        pacotesBalanca.setComPort(&portaBalanca);
+        pacotesBalanca.setStartString(InicioPacoteBalanca(p));
+        pacotesBalanca.setStopString(FimPacoteBalanca(p));
+        pacotesBalanca.onPacket = [&](const QString& pacote) { mostrarQuadro(AparaPacote(pacote)); };
+        printLine(QStringLiteral("balança na porta serial %1").arg(p.PortaComunicacao));
+        portaBalanca.open();
+    } else {
+        printLine(QStringLiteral("balança: nenhuma porta nem endereço configurado"));
+    }
+    if (!p.PortaComunicacaoLeitor.isEmpty()) {
+        portaLeitor.config().porta = p.PortaComunicacaoLeitor;
+        AplicarConfiguracaoLeitor(portaLeitor.config(), p);
+        pacotesLeitor.setComPort(&portaLeitor);
+        pacotesLeitor.setStartString(p.StringInicioLeitor);
+        pacotesLeitor.setStopString(p.StringFimLeitor);
+        pacotesLeitor.onPacket = [](const QString& pacote) {
+            printLine(QStringLiteral("leitor: ") + escapar(AparaPacote(pacote)));
+        };
+        printLine(QStringLiteral("leitor na porta serial %1").arg(p.PortaComunicacaoLeitor));
+        try {
+            portaLeitor.open();
+        } catch (const std::exception& e) {
+            printLine(QStringLiteral("leitor: ") + QString::fromUtf8(e.what()));
+        }
+    } else {
+        printLine(QStringLiteral("leitor: nenhuma porta configurada"));
+    }
+
+    // A polled scale answers only when asked.
+    QTimer pedido;
+    const QByteArray comando = CaracterDeCodigo(p.ComandoLeituraPrix).toLatin1();
+    QObject::connect(&pedido, &QTimer::timeout, [&] {
+        portaBalanca.escrever(comando);
+        rede.escrever(comando);
+    });
+    if (!comando.isEmpty())
+        pedido.start(CicloLeitura::kEsperaRespostaMs);
+    QEventLoop espera;
+    QTimer::singleShot(segundos * 1000, &espera, &QEventLoop::quit);
+    espera.exec();
+    pedido.stop();
+    rede.close();
+    pacotesBalanca.setComPort(nullptr);
+    pacotesLeitor.setComPort(nullptr);
+    portaBalanca.close();
+    portaLeitor.close();
+}
+
+template <class F> int comSessao(const QString& path, F&& f) {
+    try {
+        Sessao sessao(path);
+        f();
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int runStationKeys() {
+    for (const ChaveEstacao& c : chavesEstacao())
+        printLine(linhaChave(c.nome, QString(), c.tabelaColuna()).simplified());
+    return 0;
+}
+
+int runStationList(const StationOptions& o) {
+    return comSessao(o.path, [&] {
+        Consulta q(
+            QStringLiteral("SELECT P.CODIGO_EMPRESA, P.ESTACAO, COUNT(PBI.ID_PARAMETRO_BALANCA_ITEM) ITENS "
+                           "FROM KAPRO_PCP.PARAMETRO_BALANCA P, KAPRO_PCP.PARAMETRO_BALANCA_ITEM PBI "
+                           "WHERE P.ID_PARAMETRO_BALANCA = PBI.ID_PARAMETRO_BALANCA(+) "
+                           "AND P.CODIGO_EMPRESA = NVL(:EMPRESA, P.CODIGO_EMPRESA) "
+                           "GROUP BY P.CODIGO_EMPRESA, P.ESTACAO ORDER BY P.CODIGO_EMPRESA, P.ESTACAO"));
+        if (o.company)
+            q.paramByName(QStringLiteral("EMPRESA")).setAsInteger(*o.company);
+        else
+            q.paramByName(QStringLiteral("EMPRESA")).setNull();
+        q.open();
+        printLine(QStringLiteral("EMPRESA\tESTACAO\tBALANCAS"));
+        for (q.first(); !q.eof(); q.next())
+            printLine(QStringLiteral("%1\t%2\t%3")
+                          .arg(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger())
+                          .arg(q.fieldByName(QStringLiteral("ESTACAO")).asString())
+                          .arg(q.fieldByName(QStringLiteral("ITENS")).asInteger()));
+    });
+}
+
+int runStationShow(const StationOptions& o) {
+    return comSessao(o.path, [&] {
+        const int codigoEmpresa = empresa(o.company);
+        const TParametrizacaoPeriferico p = carregar(codigoEmpresa, o, itemPedido(o));
+        const int estacao = static_cast<int>(p.id_parametro_balanca.toDouble());
+        const int item = idItem(p);
+        printLine(QStringLiteral("estação %1, empresa %2, %3")
+                      .arg(o.station)
+                      .arg(codigoEmpresa)
+                      .arg(item ? QStringLiteral("item de balança %1").arg(item)
+                                : QStringLiteral("sem item de balança")));
+        printLine(QStringLiteral(
+            "(valores que a estação usa: os do item, senão os da estação, senão os do modelo)"));
+        for (const ChaveEstacao& c : chavesEstacao()) {
+            const int id = c.tabela == Tabela::Item ? item : estacao;
+            const QString valor = c.efetivo ? c.efetivo(p) : id ? armazenado(c, id) : QString();
+            printLine(linhaChave(c.nome, escapar(valor), c.tabelaColuna()));
+        }
+        for (const QString& problema : conflitos(p))
+            printLine(QStringLiteral("atenção: ") + problema);
+    });
+}
+
+int runStationSet(const StationOptions& o) {
+    QStringList erros;
+    const std::vector<Atribuicao> atribuicoes = validar(o.assignments, erros);
+    if (atribuicoes.empty() && erros.isEmpty())
+        erros << QStringLiteral("nenhuma CHAVE=VALOR");
+    if (!erros.isEmpty()) {
+        for (const QString& erro : erros)
+            printLine(QStringLiteral("kapro-db: ") + erro, stderr);
+        printLine(QStringLiteral("kapro-db: nada foi gravado"), stderr);
+        return 1;
+    }
+    const int status = comSessao(o.path, [&] {
+        const int codigoEmpresa = empresa(o.company);
+        Transaction transacao(kBase);
+        QStringList notas;
+        try {
+            aplicar(atribuicoes, codigoEmpresa, o, notas);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(std::string(e.what()) + "; nada foi gravado");
+        }
+        transacao.commit();
+        for (const QString& nota : notas)
+            printLine(nota);
+        for (const Atribuicao& a : atribuicoes)
+            printLine(linhaChave(a.chave->nome, escapar(a.valor), a.chave->tabelaColuna()));
+    });
+    return status;
+}
+
+int runStationTest(const StationOptions& o) {
+    return comSessao(o.path, [&] {
+        const TParametrizacaoPeriferico p = carregar(empresa(o.company), o, itemPedido(o));
+        printLine(QStringLiteral("lendo por %1 s...").arg(o.seconds));
+        testar(p, o.seconds);
+    });
+}
+
+} // namespace kapro::tool
