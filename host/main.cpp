@@ -6,6 +6,7 @@
 #include "HandOver.h"
 #include "HostOptions.h"
 #include "ModuleLibrary.h"
+#include "PedidoTermino.h"
 
 #include "db/Connection.h"
 #include "db/TDatabase.h"
@@ -37,8 +38,9 @@ QString userName() {
     return user.isEmpty() ? QStringLiteral("KAPRO") : user;
 }
 
-// After the given time, closes whatever the module shows (a modal box first), until nothing is left.
-void scheduleClose(QTimer& closer, int seconds) {
+// Once started, closes whatever the module shows (a modal box first), until nothing is left: the
+// screen then ends its run as closing it by hand does.
+void prepareClose(QTimer& closer) {
     closer.setInterval(200);
     QObject::connect(&closer, &QTimer::timeout, [] {
         if (QWidget* modal = QApplication::activeModalWidget())
@@ -46,7 +48,6 @@ void scheduleClose(QTimer& closer, int seconds) {
         else
             QApplication::closeAllWindows();
     });
-    QTimer::singleShot(seconds * 1000, &closer, qOverload<>(&QTimer::start));
 }
 
 int run(const HostOptions& options) {
@@ -89,10 +90,18 @@ int run(const HostOptions& options) {
 
     int status = 0;
     QTimer closer;
+    prepareClose(closer);
+    bool terminationRequested = false;
+    aoPedidoDeTermino([&] {
+        if (!terminationRequested)
+            report(0, QStringLiteral("término pedido: a estação fecha a tela e encerra a produção"));
+        terminationRequested = true;
+        closer.start();
+    });
     try {
         module.DBSync(nullptr, handle, nullptr);
         if (options.closeAfterSeconds)
-            scheduleClose(closer, *options.closeAfterSeconds);
+            QTimer::singleShot(*options.closeAfterSeconds * 1000, &closer, qOverload<>(&QTimer::start));
         std::unique_ptr<Autopilot> autopilot;
         if (options.autopilot) {
             autopilot = std::make_unique<Autopilot>(*options.autopilot, hostDatabase.databaseName());
@@ -101,7 +110,8 @@ int run(const HostOptions& options) {
         module.Ex_F_ProducaoAutomatizada(nullptr, options.modal ? 1 : 0);
         if (!options.modal)
             QApplication::exec(); // ends when the screen, the last visible window, closes
-        if (autopilot && !autopilot->succeeded())
+        // A service stop is a normal end, wherever the autopilot's run had got to.
+        if (autopilot && !autopilot->succeeded() && !terminationRequested)
             status = report(5, QStringLiteral("piloto automático: %1").arg(autopilot->failure()));
     } catch (const std::exception& e) {
         status = report(1, QString::fromUtf8(e.what()));

@@ -1,5 +1,7 @@
 #include "peripherals/Avisos.h"
 
+#include "data/DatabaseRoutines.h"
+#include "platform/RegistroEstacao.h"
 #include "platform/UiThread.h"
 
 #include <QApplication>
@@ -29,6 +31,7 @@ void mostrar(const Aviso& aviso) {
 } // namespace
 
 void exibirAviso(const Aviso& aviso) {
+    registrarEstacao(NivelRegistro::Aviso, NomeEstacao(), 0, aviso.texto);
     if (isUiThread())
         mostrar(aviso);
     else

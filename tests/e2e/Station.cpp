@@ -94,6 +94,10 @@ void Child::kill() {
     m_process.waitForFinished(10000);
 }
 
+void Child::terminate() {
+    m_process.terminate();
+}
+
 // --- PrinterSink ----------------------------------------------------------------------------------
 
 PrinterSink::PrinterSink() {
@@ -140,6 +144,10 @@ Station::~Station() {
     closeConnection(m_handle);
 }
 
+QString Station::stationName() {
+    return kStation;
+}
+
 QString Station::dbPath() const {
     return m_dir.filePath(QStringLiteral("demo.db"));
 }
@@ -149,6 +157,7 @@ QProcessEnvironment Station::environment() const {
     env.insert(QStringLiteral("ClientName"), kStation);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("KAPRO_DB"));
+    env.insert(QStringLiteral("KAPRO_LOG_DIR"), m_dir.filePath(QStringLiteral("logs")));
     if (!m_plcAddress.isEmpty())
         env.insert(QStringLiteral("KAPRO_SIM_PLC"), m_plcAddress);
     return env;
@@ -268,7 +277,6 @@ bool Station::scan(Child& reader, const QString& code) {
     waitUntil([] { return false; }, 1500);
     return true;
 }
-
 
 int Station::runHost(const QString& line, int rows, Screen screen, int timeoutSeconds) {
     const std::unique_ptr<Child> host = startHost(line, rows, screen, timeoutSeconds);

@@ -40,6 +40,7 @@ public:
     bool waitForExit(int timeoutMs);
     void send(const QString& line); // one line on the child's standard input
     void kill();                    // SIGKILL, then reaps it
+    void terminate();               // SIGTERM, as the service manager stops a service
     bool running() const { return m_process.state() != QProcess::NotRunning; }
     int exitCode() const { return m_process.exitCode(); }
     QString output() const { return QString::fromUtf8(m_output); }
@@ -67,6 +68,7 @@ public:
     ~Station();
 
     QString dbPath() const;
+    static QString stationName(); // the name the station's programs run under
     QString folder() const { return m_dir.path(); }
 
     // SQL on the test's own connection.

@@ -1,0 +1,12 @@
+#pragma once
+// The service manager's request to end (SIGTERM; SIGINT from a console) reaches the UI thread as an
+// ordinary event, so the station can stop as the operator closing the screen would.
+#include <functional>
+
+namespace kapro::host {
+
+// Installs the handler for the life of the process; it runs on the UI thread, once per request.
+// Where the platform has no such signals, nothing is installed.
+void aoPedidoDeTermino(std::function<void()> handler);
+
+} // namespace kapro::host

@@ -1,0 +1,24 @@
+#pragma once
+// The station's lasting log: monitor lines, the messages of error rows and the warnings shown to the
+// operator, whether or not the screen's monitor is on. Each line carries a timestamp, the station
+// and the production line:
+//     2026-12-15 10:31:02.114 ERRO estacao=LINHA1 linha=2 ERROR_0002: Não leitura de peso na balança
+// Lines go to a rotating file (kapro-estacao.log, then .1 ... .4, each up to 1 MiB) in the folder
+// of KAPRO_LOG_DIR, else the user's data folder; under systemd (JOURNAL_STREAM set) they also go
+// to standard error, which the service manager keeps in the journal. Passwords in a text (SET ROLE
+// ... IDENTIFIED BY, RolePassword=, password=, the password of a postgresql:// address) are masked
+// before anything is written. Any thread; a line is written whole or not at all, and a log that
+// cannot be written never stops the station.
+#include <QString>
+
+namespace kapro {
+
+enum class NivelRegistro { Info, Aviso, Erro };
+
+// linha 0: no production line (a warning of the station itself).
+void registrarEstacao(NivelRegistro nivel, const QString& estacao, int linha, const QString& texto);
+
+QString pastaRegistro();
+QString mascararSegredos(const QString& texto);
+
+} // namespace kapro

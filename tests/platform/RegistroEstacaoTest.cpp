@@ -1,0 +1,77 @@
+// The station's lasting log: one line per entry with time, level, station and line, rotated by size,
+// and never a password.
+#include "platform/RegistroEstacao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace kapro {
+namespace {
+
+class RegistroEstacao : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_anterior = qgetenv("KAPRO_LOG_DIR");
+        qputenv("KAPRO_LOG_DIR", m_dir.path().toUtf8());
+    }
+    void TearDown() override { qputenv("KAPRO_LOG_DIR", m_anterior); }
+    QString conteudo(const QString& nome = QStringLiteral("kapro-estacao.log")) {
+        QFile f(m_dir.filePath(nome));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QTemporaryDir m_dir;
+    QByteArray m_anterior;
+};
+
+TEST_F(RegistroEstacao, OneLinePerEntryWithTimeLevelStationAndLine) {
+    registrarEstacao(NivelRegistro::Erro, QStringLiteral("LINHA1"), 2,
+                     QStringLiteral("ERROR_0002 - sem peso\r\nfim"));
+    registrarEstacao(NivelRegistro::Aviso, QStringLiteral("LINHA1"), 0, QStringLiteral("Porta indisponível"));
+    const QStringList linhas = conteudo().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral(
+                R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} ERRO estacao=LINHA1 linha=2 ERROR_0002 - sem peso  fim$)"))
+            .match(linhas[0])
+            .hasMatch())
+        << linhas[0].toStdString();
+    EXPECT_TRUE(linhas[1].endsWith(QStringLiteral("AVISO estacao=LINHA1 linha=- Porta indisponível")));
+}
+
+TEST_F(RegistroEstacao, PasswordsAreMasked) {
+    const struct {
+        const char* texto;
+        const char* segredo;
+    } casos[] = {
+        {"SET ROLE KAPRO_USER IDENTIFIED BY Segredo123", "Segredo123"},
+        {"identified  by \"outra senha\" falhou", "outra senha"},
+        {"[Database] RolePassword=abcDEF9", "abcDEF9"},
+        {"conexão postgresql://kapro:s3nh4@servidor/kapro recusada", "s3nh4"},
+        {"password=xyz987", "xyz987"},
+    };
+    for (const auto& c : casos) {
+        registrarEstacao(NivelRegistro::Erro, QStringLiteral("E"), 1, QString::fromUtf8(c.texto));
+        EXPECT_FALSE(conteudo().contains(QString::fromUtf8(c.segredo))) << c.texto;
+    }
+    EXPECT_TRUE(conteudo().contains(QLatin1String("postgresql://kapro:***@servidor/kapro recusada")));
+}
+
+TEST_F(RegistroEstacao, FilesRotateBySizeKeepingFourOldOnes) {
+    const QString linha(2000, u'x');
+    for (int i = 0; i < 6 * 1024 * 1024 / 2000; ++i)
+        registrarEstacao(NivelRegistro::Info, QStringLiteral("E"), 1, linha);
+    const QStringList arquivos = QDir(m_dir.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(arquivos, (QStringList{"kapro-estacao.1.log", "kapro-estacao.2.log", "kapro-estacao.3.log",
+                                     "kapro-estacao.4.log", "kapro-estacao.log"}));
+    for (const QString& a : arquivos)
+        EXPECT_LE(QFileInfo(m_dir.filePath(a)).size(), 1024 * 1024) << a.toStdString();
+    EXPECT_TRUE(conteudo(QStringLiteral("kapro-estacao.1.log")).endsWith(linha + u'\n'));
+}
+
+} // namespace
+} // namespace kapro
