@@ -1,6 +1,7 @@
 // PLC conveyor mode: the tag library, the connection and items made at construction, the
 // acknowledgement writes, the reads of a reading and the disconnection.
 #include "data/CatalogoErros.h"
+#include "reading/ClienteModbus.h"
 #include "reading/RegrasLeitura.h"
 #include "reading/TThreadLeitura.h"
 #include "reading/TagClient.h"
@@ -16,14 +17,11 @@ namespace kapro {
 
 namespace {
 
-// The library's entry points, held for the whole module once loaded.
-std::atomic<TagClient*> g_tags{nullptr};
-
-TagClient& tags() {
-    TagClient* client = g_tags.load();
-    if (!client)
-        throw TagClientError("biblioteca de tags não carregada");
-    return *client;
+// The client the PLC parameter row asks for: a Modbus TCP connection, or the tag library.
+ClienteTags& clienteDoProtocolo(const QString& protocolo) {
+    if (protocolo.trimmed().compare(QLatin1String("MODBUS"), Qt::CaseInsensitive) == 0)
+        return ClienteModbus::instancia();
+    return TagClient::load(QCoreApplication::applicationDirPath());
 }
 
 constexpr int kSlotConfirmacao = 98;
@@ -63,20 +61,31 @@ void erroConstrucao(TThreadLeitura& t, const QString& codigo, const Variant& lin
     insere.paramByName(QStringLiteral("id_linha_producao")).setValue(linha);
     insere.paramByName(QStringLiteral("mensagem_erro")).setAsString(t.vERRO);
     insere.execSql();
+    t.Registrar(NivelRegistro::Erro, t.vERRO);
 }
 
 } // namespace
+
+ClienteTags& TThreadLeitura::tags() const {
+    if (!clienteTags)
+        throw TagClientError("cliente de tags não escolhido");
+    return *clienteTags;
+}
 
 void TThreadLeitura::ConstruirModoPlc() {
     QtdeTagLeitura = 31;
     const Variant linhaTela = Q_Empresa->fieldByName(QStringLiteral("id_linha_producao")).value();
     try {
-        g_tags = &TagClient::load(QCoreApplication::applicationDirPath());
         Q_ParametrosPLC->close();
         Q_ParametrosPLC->paramByName(QStringLiteral("codigo_empresa"))
             .setAsFloat(Q_Empresa->fieldByName(QStringLiteral("codigo_empresa")).asFloat());
         Q_ParametrosPLC->paramByName(QStringLiteral("estacao")).setAsString(vNomeEstacao);
         Q_ParametrosPLC->open();
+        // Without a PLC parameter row the tag library is the client, whose connection then fails.
+        clienteTags = &clienteDoProtocolo(
+            Q_ParametrosPLC->isEmpty()
+                ? QString()
+                : Q_ParametrosPLC->fieldByName(QStringLiteral("plc_comunicacao")).asString());
         if (Q_ParametrosPLC->isEmpty()) // a station without PLC parameters has no tag names to read
             throw TagClientError("parâmetros de PLC da estação não encontrados");
         TagServer = Q_ParametrosPLC->fieldByName(QStringLiteral("plc_tag_server")).asString();

@@ -62,6 +62,7 @@ TThreadLeitura::TThreadLeitura(PainelLeitura& painel, const DadosPainel& dados, 
     Q_Processo = copiarConsulta(dados.processo);
     Q_ParametrosPLC = copiarConsulta(dados.parametrosPlc);
     vNomeEstacao = dados.nomeEstacao;
+    vLinhaRun = dados.linha.isEmptyOrNull() ? 0 : static_cast<int>(dados.linha.toInt64());
     if (Q_Empresa->active() && !Q_Empresa->isEmpty()) {
         vEsteira = Q_Empresa->fieldByName(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString();
         vImprimiEtiquetaErro = Q_Empresa->fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger();
@@ -140,8 +141,14 @@ void TThreadLeitura::ZeraVariaveisThread() {
     vIdProcesso = 0;
 }
 
+// Monitor lines last whether or not the panel shows them.
 void TThreadLeitura::Monitoragem(const QString& msg) {
+    Registrar(NivelRegistro::Info, msg);
     m_painel.Monitoragem(msg);
+}
+
+void TThreadLeitura::Registrar(NivelRegistro nivel, const QString& texto) const {
+    registrarEstacao(nivel, vNomeEstacao, vLinhaRun, texto);
 }
 
 // The panel outlives the thread, so the queued call may hold it.
@@ -289,6 +296,8 @@ void TThreadLeitura::InserirLogProducao(const Variant& id, LogProducao tipo) {
         .setAsString(vIdLoteEntrada > 0 ? formatNumber(vIdLoteEntrada) : QString());
     q.paramByName(QStringLiteral("id_tabela_pcp")).setAsString(numero_op);
     q.paramByName(QStringLiteral("mensagem_erro")).setAsString(vERRO);
+    if (erro)
+        Registrar(NivelRegistro::Erro, vERRO);
     // "ERROR_0004" means no such pre-label: its number is not stored on the error path; nor is the
     // number of a misread label, which is no number at all.
     double numeroCaixa = 0;

@@ -22,6 +22,7 @@
 // tag library; the steps then run against whatever database "Data_Base" holds). A test may also set
 // fonteLeitura to replace CapturarLeitura. Any PainelLeitura will do (tests record its calls).
 #include "peripherals/UltimosValores.h"
+#include "platform/RegistroEstacao.h"
 #include "platform/TThread.h"
 #include "platform/Variant.h"
 #include "reading/PainelLeitura.h"
@@ -39,6 +40,7 @@
 namespace kapro {
 
 class TQuery;
+class ClienteTags;
 class TGeraEtiquetaTesteira;
 class TConclusaoEtiqueta;
 struct TEtiqueta;
@@ -173,9 +175,18 @@ public:
     // [checks] Box number drawn by GravarProducao for the label of the same box.
     QString vNumeroCaixa;
 
+    // [log] The line selected on the panel when the run started, for the station's lasting log.
+    int vLinhaRun = 0;
+    // [log] A line of the station's lasting log with its station and line (any thread; TThreadLeitura.cpp).
+    void Registrar(NivelRegistro nivel, const QString& texto) const;
+
     // [plc] PLC branch of CapturarLeitura: one read of the identifier tag and, when it holds "1",
     // of the 32 data tags (PlcTags.cpp).
     QString CapturarLeituraPlc();
+    // [plc] The tag client the PLC parameter row names, chosen at construction (not owned: the
+    // clients are process-wide). tags() throws TagClientError while none is chosen (PlcTags.cpp).
+    ClienteTags* clienteTags = nullptr;
+    ClienteTags& tags() const;
     // [plc] Guards `plc` and every call on its connection: the UI thread writes the acknowledgement
     // and disconnects while the reading thread reads, and no call may reach a released connection.
     std::recursive_mutex plcLock;

@@ -3,24 +3,19 @@
 // by one process-wide lock (the library is not re-entrant, and the UI thread writes the
 // acknowledgement tag while the reading thread reads). An entry point that did not resolve makes
 // its operation fail with TagClientError.
+#include "reading/ClienteTags.h"
 #include "reading/TagClientAbi.h"
 
 #include <QByteArray>
 #include <QString>
 #include <mutex>
-#include <stdexcept>
 
 namespace kapro {
-
-class TagClientError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Text buffer of the library: at most 100 single-byte characters, each UTF-16 unit as its low byte.
 QByteArray tagText(const QString& text);
 
-class TagClient {
+class TagClient final : public ClienteTags {
 public:
     // The library's file in the host program's folder ("WTClient.DLL" on Windows, "WTClient.so" elsewhere).
     static QString libraryPath(const QString& folder);
@@ -29,19 +24,20 @@ public:
     // missing, and with the system's message when loading fails.
     static TagClient& load(const QString& folder);
 
-    std::int32_t connect(const QByteArray& machine, const QByteArray& server, std::int32_t buffering);
+    std::int32_t connect(const QByteArray& machine, const QByteArray& server,
+                         std::int32_t buffering) override;
     std::int32_t addGroup(std::int32_t connection, const QByteArray& group, std::int32_t* rate,
-                          float* deadband);
-    std::int32_t addItem(std::int32_t connection, std::int32_t group, const QByteArray& item);
-    void write(std::int32_t connection, std::int32_t group, std::int32_t item, const QString& value);
+                          float* deadband) override;
+    std::int32_t addItem(std::int32_t connection, std::int32_t group, const QByteArray& item) override;
+    void write(std::int32_t connection, std::int32_t group, std::int32_t item, const QString& value) override;
     // Reads a tag's value as text (an integer value is returned as its decimal text); a read the
     // library reports as failed (non-zero result) throws TagClientError.
     QString read(std::int32_t connection, std::int32_t group, std::int32_t item, std::int64_t* fileTime,
-                 std::int32_t* quality);
+                 std::int32_t* quality) override;
     double convertFileTime(std::int64_t fileTime);
-    void removeItem(std::int32_t connection, std::int32_t group, std::int32_t item);
-    void removeGroup(std::int32_t connection, std::int32_t group);
-    void disconnect(std::int32_t connection);
+    void removeItem(std::int32_t connection, std::int32_t group, std::int32_t item) override;
+    void removeGroup(std::int32_t connection, std::int32_t group) override;
+    void disconnect(std::int32_t connection) override;
 
 private:
     explicit TagClient(void* library);

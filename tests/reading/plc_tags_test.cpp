@@ -1,5 +1,6 @@
 // The tag client against the simulator tag library and a running `kapro-sim plc`: the calls the
 // reading thread makes, the acknowledgement protocol and the failures it must see.
+#include "reading/ClienteModbus.h"
 #include "reading/TagClient.h"
 
 #include <QFileInfo>
@@ -105,6 +106,32 @@ TEST(TagClient, MissingLibraryGivesTheOperatorMessage) {
 TEST(TagClient, TextBuffersKeepAtMostOneHundredSingleByteCharacters) {
     EXPECT_EQ(tagText(QString(150, u'x')).size(), 100);
     EXPECT_EQ(tagText(QStringLiteral("Ação")), QByteArray("A\xe7\xe3o"));
+}
+
+} // namespace
+} // namespace kapro
+
+namespace kapro {
+namespace {
+
+// The Modbus client's side of the tag interface that needs no server: register names and a server
+// that is not there (the station then stops its start as with the tag library, ERROR_9995).
+TEST(ModbusTags, RegisterNamesAndAnUnreachableServer) {
+    const struct {
+        const char* item;
+        int registrador;
+    } validos[] = {{"0", 0}, {"200", 200}, {" 300[31] ", 331}, {"65535", 65535}};
+    for (const auto& c : validos)
+        EXPECT_EQ(ClienteModbus::registrador(c.item), c.registrador) << c.item;
+    for (const char* invalido : {"", "ESTEIRA1.IDENTIFICADOR", "-1", "65535[1]", "300[x]"})
+        EXPECT_THROW(ClienteModbus::registrador(invalido), TagClientError) << invalido;
+
+    ClienteTags& modbus = ClienteModbus::instancia();
+    EXPECT_EQ(modbus.connect({}, "127.0.0.1:1", 0), -1);
+    EXPECT_EQ(modbus.connect({}, "not an address", 0), -1);
+    std::int64_t when = 0;
+    std::int32_t quality = 0;
+    EXPECT_THROW(modbus.read(12345, 1, 1, &when, &quality), TagClientError);
 }
 
 } // namespace
