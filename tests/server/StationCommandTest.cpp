@@ -133,22 +133,40 @@ TEST_F(StationCommand, ValuesReachTheDatabaseOnlyAsData) {
 TEST_F(StationCommand, TestPrintsTheScalesWeightParsedWithTheStationsSettings) {
     if (!QFileInfo::exists(QStringLiteral(KAPRO_BIN_DIR "/kapro-sim")))
         GTEST_SKIP() << "kapro-sim not built";
-    QProcess scale;
-    scale.start(QStringLiteral(KAPRO_BIN_DIR "/kapro-sim"),
-                {QStringLiteral("scale"), QStringLiteral("--weight"), QStringLiteral("12.345"),
-                 QStringLiteral("--tcp"), QStringLiteral("0")});
-    ASSERT_TRUE(scale.waitForReadyRead(10000));
-    const QString port = QString::fromUtf8(scale.readAll()).section(u':', -1).trimmed();
-    ASSERT_EQ(station(QStringLiteral("set"),
-                      {QStringLiteral("scale.tcp_port=") + port, QStringLiteral("reader.port=")})
-                  .status,
-              0);
-    const ToolRun r = station(QStringLiteral("test"), {QStringLiteral("--seconds"), QStringLiteral("1")});
-    scale.kill();
-    scale.waitForFinished();
-    EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("peso 12,345 kg, estável"))) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QLatin1String("leitor: nenhuma porta configurada"))) << r.out.toStdString();
+    const QString link = m_dir.filePath(QStringLiteral("tty-balanca"));
+    // The demo's network scale, and the same frames on a serial port (STX ... CR from the station row).
+    const struct {
+        QStringList simulator;
+        bool serial;
+    } cases[] = {
+        {{QStringLiteral("--tcp"), QStringLiteral("0")}, false},
+        {{QStringLiteral("--pty"), QStringLiteral("--link"), link, QStringLiteral("--end"),
+          QStringLiteral("13")},
+         true},
+    };
+    for (const auto& c : cases) {
+        QProcess scale;
+        scale.start(
+            QStringLiteral(KAPRO_BIN_DIR "/kapro-sim"),
+            QStringList{QStringLiteral("scale"), QStringLiteral("--weight"), QStringLiteral("12.345")} +
+                c.simulator);
+        ASSERT_TRUE(scale.waitForReadyRead(10000));
+        const QString port = QString::fromUtf8(scale.readAll()).section(u':', -1).trimmed();
+        // A serial packet is trimmed of its trailing blanks, so it has no fixed length.
+        const QStringList where =
+            c.serial ? QStringList{QStringLiteral("scale.connection=S"), QStringLiteral("scale.port=") + link,
+                                   QStringLiteral("scale.frame_length=0")}
+                     : QStringList{QStringLiteral("scale.tcp_port=") + port};
+        ASSERT_EQ(station(QStringLiteral("set"), where + QStringList{QStringLiteral("reader.port=")}).status,
+                  0);
+        const ToolRun r = station(QStringLiteral("test"), {QStringLiteral("--seconds"), QStringLiteral("1")});
+        scale.kill();
+        scale.waitForFinished();
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("peso 12,345 kg, estável"))) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QLatin1String("leitor: nenhuma porta configurada")))
+            << r.out.toStdString();
+    }
 }
 
 TEST_F(StationCommand, TheReadmeListsEveryKeyWithItsColumn) {
