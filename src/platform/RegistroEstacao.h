@@ -3,6 +3,7 @@
 // operator, whether or not the screen's monitor is on. Each line carries a timestamp, the station
 // and the production line:
 //     2026-12-15 10:31:02.114 ERRO estacao=LINHA1 linha=2 ERROR_0002: Não leitura de peso na balança
+// The monitor lines of a reading pass that read nothing are left out by the reading thread.
 // Lines go to a rotating file (kapro-estacao.log, then .1 ... .4, each up to 1 MiB) in the folder
 // of KAPRO_LOG_DIR, else the user's data folder; under systemd (JOURNAL_STREAM set) they also go
 // to standard error, which the service manager keeps in the journal. Passwords in a text (SET ROLE

@@ -143,8 +143,29 @@ void TThreadLeitura::ZeraVariaveisThread() {
 
 // Monitor lines last whether or not the panel shows them.
 void TThreadLeitura::Monitoragem(const QString& msg) {
-    Registrar(NivelRegistro::Info, msg);
+    {
+        std::lock_guard guard(registroLock);
+        if (passadaEmCurso)
+            linhasPassada << msg;
+        else
+            Registrar(NivelRegistro::Info, msg);
+    }
     m_painel.Monitoragem(msg);
+}
+
+void TThreadLeitura::IniciarPassadaRegistro() {
+    std::lock_guard guard(registroLock);
+    passadaEmCurso = true;
+    linhasPassada.clear();
+}
+
+void TThreadLeitura::EncerrarPassadaRegistro(bool guardar) {
+    std::lock_guard guard(registroLock);
+    if (guardar)
+        for (const QString& linha : std::as_const(linhasPassada))
+            Registrar(NivelRegistro::Info, linha);
+    passadaEmCurso = false;
+    linhasPassada.clear();
 }
 
 void TThreadLeitura::Registrar(NivelRegistro nivel, const QString& texto) const {
@@ -219,6 +240,7 @@ void TThreadLeitura::execute() {
 }
 
 void TThreadLeitura::UmaPassada() {
+    IniciarPassadaRegistro();
     Monitoragem(QStringLiteral("Inicia ZeraVariaveisThread"));
     ZeraVariaveisThread();
     FRetorno = fonteLeitura ? fonteLeitura(*this) : CapturarLeitura();
@@ -231,7 +253,9 @@ void TThreadLeitura::UmaPassada() {
         if (vERRO.isEmpty())
             ProcessarLeitura();
     }
-    if (!vERRO.isEmpty())
+    const bool erro = !vERRO.isEmpty();
+    EncerrarPassadaRegistro(!FRetorno.isEmpty() || erro);
+    if (erro)
         CaminhoErro();
 }
 
@@ -250,6 +274,7 @@ void TThreadLeitura::CaminhoErro() {
 }
 
 void TThreadLeitura::ErroInesperado(const QString& mensagem) {
+    EncerrarPassadaRegistro(true);
     Monitoragem(QStringLiteral("ERRO: \"except on E : Exception do\"") + mensagem);
     Monitoragem(QStringLiteral("Valor Retorno GetValue(PLC): ") + FRetorno);
     m_painel.SinalizarErro(m_painel.reiniciaAutomatico());

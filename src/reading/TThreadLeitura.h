@@ -28,6 +28,7 @@
 #include "reading/PainelLeitura.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -179,6 +180,14 @@ public:
     int vLinhaRun = 0;
     // [log] A line of the station's lasting log with its station and line (any thread; TThreadLeitura.cpp).
     void Registrar(NivelRegistro nivel, const QString& texto) const;
+    // [log] The monitor lines of a pass reach the lasting log only when the pass read something or
+    // failed: an idle conveyor line polls many times a second, and its empty passes would push every
+    // useful line out of the rotating file. A pass that throws keeps its lines (ErroInesperado).
+    void IniciarPassadaRegistro();
+    void EncerrarPassadaRegistro(bool guardar);
+    std::mutex registroLock;     // guards passadaEmCurso and linhasPassada
+    bool passadaEmCurso = false; // Monitoragem holds its lines back
+    QStringList linhasPassada;   // held back, in order
 
     // [plc] PLC branch of CapturarLeitura: one read of the identifier tag and, when it holds "1",
     // of the 32 data tags (PlcTags.cpp).

@@ -5,6 +5,9 @@
 #include "db/TQuery.h"
 #include "fixtures/DbFixture.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
@@ -71,6 +74,39 @@ TEST_F(ThreadLeituraTest, EmptyPassesRecordAndQueueNothing) {
     EXPECT_EQ(db.count("kapro_pcp.producao_automatica"), 0);
     EXPECT_EQ(painel.atualizacoes, 0); // no grid refresh was queued
     EXPECT_FALSE(painel.erro);
+}
+
+// Idle passes leave nothing in the station's lasting log; a pass that read something keeps its
+// monitor lines, and its error row's message follows with the station and the line. The screen's
+// monitor still shows every line.
+TEST_F(ThreadLeituraTest, TheLastingLogKeepsThePassesThatReadSomethingNotTheIdleOnes) {
+    QTemporaryDir pasta;
+    const QByteArray anterior = qgetenv("KAPRO_LOG_DIR");
+    qputenv("KAPRO_LOG_DIR", pasta.path().toUtf8());
+    std::atomic<int> passadas{0};
+    PainelGravador painel;
+    executar(painel, [&](TThreadLeitura& thread) {
+        if (++passadas < 5)
+            return QString();
+        thread.vERRO = leitura::erroLeitura("ERROR_0004");
+        thread.terminate();
+        return QStringLiteral("0000047110000012345110030123456g");
+    });
+    if (anterior.isNull())
+        qunsetenv("KAPRO_LOG_DIR");
+    else
+        qputenv("KAPRO_LOG_DIR", anterior);
+
+    QFile log(pasta.filePath("kapro-estacao.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(texto.count("Inicia ZeraVariaveisThread"), 1) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("INFO estacao=" + dadosDoBanco("LINHA A").nomeEstacao +
+                               " linha=1 Valor Retorno GetValue(PLC): 0000047110000012345110030123456g"))
+        << texto.toStdString();
+    EXPECT_TRUE(QRegularExpression("ERRO estacao=\\S* linha=1 ERROR_0004").match(texto).hasMatch())
+        << texto.toStdString();
+    EXPECT_EQ(painel.linhas().count("Inicia ZeraVariaveisThread"), 5);
 }
 
 TEST_F(ThreadLeituraTest, AFailedReadingWritesItsErrorRowWithTheNullRules) {
