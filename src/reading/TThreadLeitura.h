@@ -172,6 +172,10 @@ public:
     bool vAlmoxarifadoDaOrdem = false;
     // [checks] Box number drawn by GravarProducao for the label of the same box.
     QString vNumeroCaixa;
+    // Production-log row of the current box, whose label outcome SolicitarEtiqueta keeps
+    // (SituacaoEtiqueta.h); Empty when no box was recorded by the pass.
+    Variant vIdProducaoEtiqueta;
+    void guardarResultadoEtiqueta(bool impressa, const QString& motivo); // SolicitacaoEtiqueta.cpp
 
     // [plc] PLC branch of CapturarLeitura: one read of the identifier tag and, when it holds "1",
     // of the 32 data tags (PlcTags.cpp).
