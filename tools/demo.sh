@@ -221,4 +221,4 @@ echo "Production log of the day:"
 sql "select pa.id_producao_automatica id, pa.id_linha_producao linha, pa.id_pre_etiqueta pre_etiqueta, (select le.numero_caixa from kapro_pcp.lote_entrada le where le.id_lote_entrada = pa.id_lote_entrada) caixa, (select le.peso from kapro_pcp.lote_entrada le where le.id_lote_entrada = pa.id_lote_entrada) peso, pa.mensagem_erro mensagem from kapro_pcp.producao_automatica pa where trunc(pa.data_criacao) = trunc(sysdate) order by pa.id_producao_automatica"
 echo
 echo "Label printer: $(grep -c '^printer: label' "$DATA/impressora.log") labels in $PRINTER, the last one:"
-tail -n 1 "$PRINTER"; echo
+awk 'BEGIN { RS = "\\^XA" } { last = $0 } END { printf "^XA%s", last }' "$PRINTER"

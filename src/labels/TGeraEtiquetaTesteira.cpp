@@ -4,6 +4,7 @@
 #include "db/TQuery.h"
 #include "dialogs/U_MensagemPadrao.h"
 #include "labels/FormatoNumero.h"
+#include "labels/SaidaSpool.h"
 #include "labels/StatusImpressora.h"
 #include "platform/Format.h"
 #include "platform/UiThread.h"
@@ -266,8 +267,11 @@ QString TGeraEtiquetaTesteira::GerarNumeroCaixa() {
 // condition once, not once per label; a printer that refuses the connection is left to the send,
 // which reports that with its own message.
 bool TGeraEtiquetaTesteira::impressoraPronta() {
-    const QString porta = etiqueta.portaImpressora.trimmed();
-    if (etiqueta.usaSpoolImpressora || !impressoraDeRede(porta))
+    // A spooled label goes to the default queue; a queue whose device is a raw socket is a network
+    // printer that can say how it is.
+    const QString porta =
+        etiqueta.usaSpoolImpressora ? enderecoRedeDaFila(QString()) : etiqueta.portaImpressora.trimmed();
+    if (!impressoraDeRede(porta))
         return true;
     const std::optional<CondicaoImpressora> condicao = consultarStatusImpressora(porta);
     if (!condicao)
