@@ -2,7 +2,8 @@
 # ./run demo [--boxes N]: a whole simulated station on the demo database (demo-data/demo.db).
 #   line 1 (scale station): scale on TCP 127.0.0.1:4001, pre-label reader on demo-data/tty-leitor
 #   line 2 (conveyor "Asuan"): simulated PLC on TCP 127.0.0.1:48400, reached by the simulator tag library
-#   labels go to the printer file demo-data/impressora.prn
+#   labels go to the simulated network label printer on TCP 127.0.0.1:49100, which appends each label
+#   to demo-data/impressora.prn (its commands: demo-data/impressora.fifo, e.g. "status paper-out")
 # With a display (and without --boxes) the production screen opens for an operator; the reader sends
 # the line 1 pre-labels once the station has started weighing. Without a display, or with --boxes N,
 # the station runs headless: N boxes on line 1, then N boxes on line 2, and the day's production log
@@ -17,6 +18,7 @@ DB="$DATA/demo.db"
 PRINTER="$DATA/impressora.prn"
 HOST_LOG="$DATA/kapro-host.log"
 SCALE_PORT=4001
+PRINTER_PORT=49100
 PLC_PORT=48400
 BOXES=""
 while [ $# -gt 0 ]; do
@@ -90,6 +92,14 @@ start_failed() { # $1: what, $2: port, $3: log
 PIDS+=($!)
 wait_for_line "$DATA/balanca.log" "scale: tcp" $! 10 || start_failed "scale of line 1" "$SCALE_PORT" "$DATA/balanca.log"
 
+# The label printer answers its status query; its status is changed on its named pipe.
+PRINTER_FIFO="$DATA/impressora.fifo"
+rm -f "$PRINTER_FIFO" "$PRINTER"; mkfifo "$PRINTER_FIFO"
+"$BIN/kapro-sim" printer --port "$PRINTER_PORT" --out "$PRINTER" < "$PRINTER_FIFO" > "$DATA/impressora.log" 2>&1 &
+PIDS+=($!)
+exec 5> "$PRINTER_FIFO"
+wait_for_line "$DATA/impressora.log" "listening" $! 10 || start_failed "label printer" "$PRINTER_PORT" "$DATA/impressora.log"
+
 # The PLC takes its readings on standard input (a named pipe kept open by this script).
 PLC_FIFO="$DATA/plc.fifo"
 rm -f "$PLC_FIFO"; mkfifo "$PLC_FIFO"
@@ -127,7 +137,7 @@ codes() { # $1: first pre-label, $2: last
 }
 log_rows() { values "select count(*) from kapro_pcp.producao_automatica"; }
 
-: > "$PRINTER" # the printer sink: the station writes each label to this file
+sql "update kapro_pcp.parametro_balanca set porta_impressora_1 = 'tcp://127.0.0.1:$PRINTER_PORT'" > /dev/null
 : > "$HOST_LOG"
 BOXES_PER_LINE="${BOXES:-10}"
 LINE1_CODES="$(codes 1 "$BOXES_PER_LINE")"
@@ -210,6 +220,5 @@ echo
 echo "Production log of the day:"
 sql "select pa.id_producao_automatica id, pa.id_linha_producao linha, pa.id_pre_etiqueta pre_etiqueta, (select le.numero_caixa from kapro_pcp.lote_entrada le where le.id_lote_entrada = pa.id_lote_entrada) caixa, (select le.peso from kapro_pcp.lote_entrada le where le.id_lote_entrada = pa.id_lote_entrada) peso, pa.mensagem_erro mensagem from kapro_pcp.producao_automatica pa where trunc(pa.data_criacao) = trunc(sysdate) order by pa.id_producao_automatica"
 echo
-# The printer port is a file: each label replaces the previous one.
-echo "Label printer file $PRINTER: $(wc -c < "$PRINTER") bytes (the last label):"
-cat "$PRINTER"
+echo "Label printer: $(grep -c '^printer: label' "$DATA/impressora.log") labels in $PRINTER, the last one:"
+awk 'BEGIN { RS = "\\^XA" } { last = $0 } END { printf "^XA%s", last }' "$PRINTER"

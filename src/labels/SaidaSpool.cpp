@@ -1,6 +1,7 @@
 #include "labels/SaidaSpool.h"
 
 #include <QFile>
+#include <QUrl>
 
 #ifdef KAPRO_HAVE_CUPS
 #include <cups/cups.h>
@@ -63,10 +64,39 @@ ResultadoSpool enviarJobSpool(const QString& arquivo, const QString& impressora)
     return transferirEEscalonar(fila.constData(), job, origem.readAll());
 }
 
+QString enderecoRedeDaFila(const QString& impressora) {
+    const QByteArray nome = impressora.toUtf8();
+    cups_dest_t* destino =
+        cupsGetNamedDest(CUPS_HTTP_DEFAULT, nome.isEmpty() ? nullptr : nome.constData(), nullptr);
+    if (!destino)
+        return {};
+    const QByteArray fila = destino->name;
+    cupsFreeDests(1, destino);
+    // The device is the scheduler's to say (an attribute of the queue, not an option of it).
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     fila.constData());
+    ipp_t* pedido = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "device-uri");
+    ipp_t* resposta = cupsDoRequest(CUPS_HTTP_DEFAULT, pedido, "/");
+    ipp_attribute_t* atributo = resposta ? ippFindAttribute(resposta, "device-uri", IPP_TAG_ZERO) : nullptr;
+    const QString dispositivo = atributo ? QString::fromUtf8(ippGetString(atributo, 0, nullptr)) : QString();
+    ippDelete(resposta);
+    const QUrl url(dispositivo);
+    if (url.scheme() != u"socket" || url.host().isEmpty())
+        return {};
+    return QStringLiteral("tcp://%1:%2").arg(url.host()).arg(url.port(9100));
+}
+
 #else
 
 ResultadoSpool enviarJobSpool(const QString&, const QString&) {
     return {EtapaSpool::Abertura, 1};
+}
+
+QString enderecoRedeDaFila(const QString&) {
+    return {};
 }
 
 #endif

@@ -21,4 +21,8 @@ struct ResultadoSpool {
 // CUPS_SERVER / the client configuration); builds without a spooler library report Abertura.
 ResultadoSpool enviarJobSpool(const QString& arquivo, const QString& impressora);
 
+// The network printer behind a queue (empty: the default one) whose device is a raw socket
+// ("socket://HOST:PORT"), as "tcp://HOST:PORT"; empty for any other device or an unknown queue.
+QString enderecoRedeDaFila(const QString& impressora);
+
 } // namespace kapro

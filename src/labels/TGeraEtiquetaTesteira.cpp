@@ -4,6 +4,8 @@
 #include "db/TQuery.h"
 #include "dialogs/U_MensagemPadrao.h"
 #include "labels/FormatoNumero.h"
+#include "labels/SaidaSpool.h"
+#include "labels/StatusImpressora.h"
 #include "platform/Format.h"
 #include "platform/UiThread.h"
 
@@ -67,6 +69,11 @@ bool TConclusaoEtiqueta::etiquetaImpressa() const {
     return m_impressa;
 }
 
+QString TConclusaoEtiqueta::motivoFalha() const {
+    std::lock_guard trava(m_lock);
+    return m_motivoFalha;
+}
+
 void TConclusaoEtiqueta::solicitarTermino() {
     std::lock_guard trava(m_lock);
     m_terminoSolicitado = true;
@@ -91,10 +98,11 @@ bool TConclusaoEtiqueta::esperar(std::chrono::milliseconds timeout) const {
     return m_terminado;
 }
 
-void TConclusaoEtiqueta::terminar(bool etiquetaImpressa) {
+void TConclusaoEtiqueta::terminar(bool etiquetaImpressa, const QString& motivoFalha) {
     {
         std::lock_guard trava(m_lock);
         m_impressa = etiquetaImpressa;
+        m_motivoFalha = etiquetaImpressa ? QString() : motivoFalha;
         m_terminado = true;
     }
     m_terminou.notify_all();
@@ -158,7 +166,7 @@ void TGeraEtiquetaTesteira::execute() {
     } catch (...) {
         // A failure that leaves the loop ends the run; its message, if any, was already shown.
     }
-    m_conclusao->terminar(etiquetaImpressa);
+    m_conclusao->terminar(etiquetaImpressa, m_motivoFalha);
 }
 
 void TGeraEtiquetaTesteira::PrepararExecucao() {
@@ -184,9 +192,17 @@ void TGeraEtiquetaTesteira::ExecutarEtiquetas() {
             etiqueta.numeroCaixa = GerarNumeroCaixa();
         validouEtq = true;
         etiqueta.retornoValidacaoTesteira = validouEtq;
+        m_motivoFalha.clear();
         if (validouEtq && etiqueta.imprimeTesteira) {
-            if (ImprimirEtiqueta(false))
-                ImprimirEtiqueta(true);
+            // A printer that is not ready gets no label: it would keep it and print it whenever it
+            // is ready again, after the box has been reprinted.
+            etiquetaImpressa = false;
+            if (impressoraPronta()) {
+                if (ImprimirEtiqueta(false))
+                    ImprimirEtiqueta(true);
+                if (etiquetaImpressa)
+                    etiquetaImpressa = impressoraPronta();
+            }
         }
         etiqueta.retornoValidacaoTesteira = validouEtq;
         queue([this, impressas = etiqueta.iteracaoEtiquetas, total = etiqueta.qtdEtiquetas] {
@@ -247,12 +263,35 @@ QString TGeraEtiquetaTesteira::GerarNumeroCaixa() {
     }
 }
 
+// Asks a network printer for its status (other ports cannot say: ready). The operator sees each
+// condition once, not once per label; a printer that refuses the connection is left to the send,
+// which reports that with its own message.
+bool TGeraEtiquetaTesteira::impressoraPronta() {
+    // A spooled label goes to the default queue; a queue whose device is a raw socket is a network
+    // printer that can say how it is.
+    const QString porta =
+        etiqueta.usaSpoolImpressora ? enderecoRedeDaFila(QString()) : etiqueta.portaImpressora.trimmed();
+    if (!impressoraDeRede(porta))
+        return true;
+    const std::optional<CondicaoImpressora> condicao = consultarStatusImpressora(porta);
+    if (!condicao)
+        return true;
+    const QString texto = textoCondicao(*condicao);
+    if (condicaoNova(porta, *condicao))
+        mostrar(QStringLiteral("Impressora de etiquetas %1: %2!").arg(porta, texto), 20);
+    if (*condicao == CondicaoImpressora::Pronta)
+        return true;
+    m_motivoFalha = texto;
+    return false;
+}
+
 void TGeraEtiquetaTesteira::MostrarMensagem() {
     const auto exibir = exibicaoAtual();
     synchronize([&] { exibir(mensagemSincronizada, tamanhoFonteMsg, disparaSomErro); });
 }
 
 void TGeraEtiquetaTesteira::mostrar(const QString& mensagem, int tamanhoFonte) {
+    m_motivoFalha = mensagem;
     mensagemSincronizada = mensagem;
     tamanhoFonteMsg = tamanhoFonte;
     disparaSomErro = true;

@@ -34,7 +34,11 @@ public:
     // False from the run's first step until its last; true afterwards.
     bool processoTerminado() const;
     // Outcome of the run's last print (false when nothing was printed); valid once the run has ended.
+    // A network printer's label counts as printed once the printer reported itself ready after it.
     bool etiquetaImpressa() const;
+    // Why the last label was not printed: the printer's condition ("sem papel") or the last operator
+    // message of the run; empty when it was printed. Valid once the run has ended.
+    QString motivoFalha() const;
     // Asks the worker to stop before its next label.
     void solicitarTermino();
     bool terminoSolicitado() const;
@@ -45,13 +49,14 @@ public:
 private:
     friend class TGeraEtiquetaTesteira;
     void iniciar();
-    void terminar(bool etiquetaImpressa);
+    void terminar(bool etiquetaImpressa, const QString& motivoFalha);
 
-    mutable std::mutex m_lock; // guards the three flags below
+    mutable std::mutex m_lock; // guards the three flags and the reason below
     mutable std::condition_variable m_terminou;
     bool m_terminado = false;
     bool m_impressa = false;
     bool m_terminoSolicitado = false;
+    QString m_motivoFalha;
 };
 
 // The process-wide label lock: held by every port run from before its first step to after its last.
@@ -87,6 +92,7 @@ private:
     void MostrarMensagem();
     void mostrar(const QString& mensagem, int tamanhoFonte);
     bool deveTerminar() const;
+    bool impressoraPronta();
 
     // Screen steps (UI thread only, queued).
     void IniciarStatus(int pedidas);
@@ -114,6 +120,7 @@ private:
     int tamanhoFonteMsg = 0;
     bool disparaSomErro = false;
     int quantidadeEtiquetasInternas = 0;
+    QString m_motivoFalha; // of the current label
 
 protected:
     TEtiqueta etiqueta;

@@ -5,6 +5,7 @@
 #include "db/TQuery.h"
 #include "reading/CamposConsulta.h"
 #include "reading/RegrasLeitura.h"
+#include "reading/SituacaoEtiqueta.h"
 #include "reading/TThreadLeitura.h"
 
 namespace kapro {
@@ -38,6 +39,7 @@ void TThreadLeitura::ProcessarLeitura() {
         // a lot entry (that would mark the box as used), and the ids are never handed out again.
         vIdLoteEntrada = 0;
         vNumeroCaixa.clear();
+        vIdProducaoEtiqueta = Variant();
         throw;
     }
     if (!vERRO.isEmpty())
@@ -100,7 +102,8 @@ void TThreadLeitura::GravarProducao() {
 
     TQuery& log = *Q_InsereProducao_Automatica;
     log.close();
-    log.paramByName(QStringLiteral("id_producao_automatica")).setValue(NovoIdProducaoAutomatica());
+    vIdProducaoEtiqueta = NovoIdProducaoAutomatica();
+    log.paramByName(QStringLiteral("id_producao_automatica")).setValue(vIdProducaoEtiqueta);
     log.paramByName(QStringLiteral("id_pre_etiqueta"))
         .setAsFloat(static_cast<double>(inteiroDoTexto(FNumeroCaixa)));
     log.paramByName(QStringLiteral("id_lote_entrada")).setAsFloat(vIdLoteEntrada);
@@ -109,6 +112,9 @@ void TThreadLeitura::GravarProducao() {
     log.paramByName(QStringLiteral("string_plc")).setAsString(FRetorno);
     log.paramByName(QStringLiteral("mensagem_erro")).setAsString(kGeradoLoteEntrada);
     log.paramByName(QStringLiteral("id_tabela_pcp")).setAsString(numero_op);
+    // Pending until the label request has ended; a station that stops in between finds it so when
+    // it starts again (etiqueta::recuperarPendentes).
+    log.paramByName(QStringLiteral("situacao_etiqueta")).setAsString(etiqueta::kPendente);
     log.execSql();
 }
 

@@ -7,6 +7,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "reading/CamposConsulta.h"
 #include "reading/RegrasLeitura.h"
+#include "reading/SituacaoEtiqueta.h"
 #include "reading/TThreadLeitura.h"
 
 #include <chrono>
@@ -139,14 +140,17 @@ void TThreadLeitura::SolicitarEtiqueta(int qtdEtiquetas, const QString& numeroCa
         etq = MontarEtiqueta(qtdEtiquetas, numeroCaixa);
     } catch (const std::exception&) {
         vERRO = erroLeitura(QStringLiteral("ERROR_9992"));
+        guardarResultadoEtiqueta(false, vERRO);
         InserirLogProducao(NovoIdProducaoAutomatica(), LogProducao::ErroInesperado);
         return;
     }
     std::shared_ptr<TConclusaoEtiqueta> conclusao;
     try {
         conclusao = criarEtiqueta ? criarEtiqueta(etq) : TGeraEtiquetaTesteira::CriarEtq(etq, false);
-    } catch (const std::exception&) {
-        return; // a worker that cannot start is no error of the reading
+    } catch (const std::exception& e) {
+        // A worker that cannot start is no error of the reading, but the box has no label.
+        guardarResultadoEtiqueta(false, QString::fromStdString(e.what()));
+        return;
     }
     if (!conclusao)
         return;
@@ -154,6 +158,20 @@ void TThreadLeitura::SolicitarEtiqueta(int qtdEtiquetas, const QString& numeroCa
     // before its label is.
     while (!conclusao->esperar(std::chrono::milliseconds(100))) {
     }
+    guardarResultadoEtiqueta(conclusao->etiquetaImpressa(), conclusao->motivoFalha());
+}
+
+void TThreadLeitura::guardarResultadoEtiqueta(bool impressa, const QString& motivo) {
+    if (vIdProducaoEtiqueta.isEmptyOrNull())
+        return;
+    try {
+        etiqueta::gravarResultado(vIdProducaoEtiqueta, impressa, motivo);
+    } catch (const std::exception& e) {
+        // The row stays pending: the next start of the station marks it failed.
+        Monitoragem(QStringLiteral("Situação da etiqueta não gravada: ") + QString::fromStdString(e.what()));
+    }
+    if (!impressa)
+        Monitoragem(QStringLiteral("Caixa %1 sem etiqueta: %2").arg(vNumeroCaixa, motivo));
 }
 
 bool TThreadLeitura::ImpressaoErro(int qtd, double idioma, const QString& NumeroCaixa) {

@@ -137,6 +137,7 @@ void TThreadLeitura::ZeraVariaveisThread() {
     data_Validade = Variant::null();
     data_abate = Variant::null();
     vIdLoteEntrada = 0;
+    vIdProducaoEtiqueta = Variant();
     vPesoPadraoReal = 0;
     vIdProcesso = 0;
 }
@@ -321,6 +322,7 @@ void TThreadLeitura::InserirLogProducao(const Variant& id, LogProducao tipo) {
         .setAsString(vIdLoteEntrada > 0 ? formatNumber(vIdLoteEntrada) : QString());
     q.paramByName(QStringLiteral("id_tabela_pcp")).setAsString(numero_op);
     q.paramByName(QStringLiteral("mensagem_erro")).setAsString(vERRO);
+    q.paramByName(QStringLiteral("situacao_etiqueta")).setAsString(QString()); // no label asked for
     if (erro)
         Registrar(NivelRegistro::Erro, vERRO);
     // "ERROR_0004" means no such pre-label: its number is not stored on the error path; nor is the

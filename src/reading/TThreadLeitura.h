@@ -175,6 +175,10 @@ public:
     bool vAlmoxarifadoDaOrdem = false;
     // [checks] Box number drawn by GravarProducao for the label of the same box.
     QString vNumeroCaixa;
+    // Production-log row of the current box, whose label outcome SolicitarEtiqueta keeps
+    // (SituacaoEtiqueta.h); Empty when no box was recorded by the pass.
+    Variant vIdProducaoEtiqueta;
+    void guardarResultadoEtiqueta(bool impressa, const QString& motivo); // SolicitacaoEtiqueta.cpp
 
     // [log] The line selected on the panel when the run started, for the station's lasting log.
     int vLinhaRun = 0;

@@ -2,6 +2,7 @@
 
 #include "db/TQuery.h"
 #include "platform/DateTime.h"
+#include "reading/SituacaoEtiqueta.h"
 
 #include <QLocale>
 
@@ -65,13 +66,18 @@ void MainTableModel::carregar(TQuery& consulta) {
     std::array<const TField*, kColunasGrade.size()> campos{};
     for (std::size_t c = 0; c < kColunasGrade.size(); ++c)
         campos[c] = &consulta.fieldByName(QLatin1String(kColunasGrade[c].campo));
+    const TField& id = consulta.fieldByName(QStringLiteral("id_producao_automatica"));
+    const TField& situacao = consulta.fieldByName(QStringLiteral("situacao_etiqueta"));
     std::vector<Linha> linhas;
     linhas.reserve(consulta.recordCount());
     for (consulta.first(); !consulta.eof(); consulta.next()) {
         Linha linha;
         for (std::size_t c = 0; c < kColunasGrade.size(); ++c)
             linha.valores[c] = campos[c]->value();
+        linha.id = id.value();
         linha.cor = corMensagemErro(linha.valores[kColunaMensagem]);
+        if (!linha.cor.isValid() && situacao.asString() == etiqueta::kFalhou)
+            linha.cor = kCorSemEtiqueta;
         linhas.push_back(std::move(linha));
     }
     beginResetModel();

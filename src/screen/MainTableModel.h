@@ -1,7 +1,8 @@
 #pragma once
 // The grid of the production screen: a read-only table model over a snapshot of MainTable's rows.
 // Rows whose message carries an error code take the error colours of the legend (background
-// role), so every cell of an error row is coloured. UI thread only.
+// role), so every cell of an error row is coloured; a box whose label failed takes the colour
+// "Sem etiqueta" until a reprint succeeds. UI thread only.
 #include "platform/Variant.h"
 
 #include <QAbstractTableModel>
@@ -14,8 +15,9 @@ namespace kapro {
 
 class TQuery;
 
-inline const QColor kCorErro9999{255, 117, 117}; // "Erros gerais"
-inline const QColor kCorErro0005{255, 255, 128}; // "Caixa já utilizada"
+inline const QColor kCorErro9999{255, 117, 117};    // "Erros gerais"
+inline const QColor kCorErro0005{255, 255, 128};    // "Caixa já utilizada"
+inline const QColor kCorSemEtiqueta{150, 190, 255}; // "Sem etiqueta": the box's label failed
 
 // Background of a row from its message: kCorErro0005 for code 5, kCorErro9999 for codes 1-4 and
 // 6-9999, an invalid colour (the grid's default) otherwise. The code is read at positions 7 to 10
@@ -63,10 +65,13 @@ public:
 
     const Variant& valor(int linha, int coluna) const { return m_linhas[linha].valores[coluna]; }
     QColor corLinha(int linha) const { return m_linhas[linha].cor; }
+    // The row's id_producao_automatica (the key of a reprint).
+    const Variant& idLinha(int linha) const { return m_linhas[linha].id; }
 
 private:
     struct Linha {
         std::array<Variant, kColunasGrade.size()> valores;
+        Variant id;
         QColor cor;
     };
     std::vector<Linha> m_linhas;

@@ -10,9 +10,12 @@
 #include "platform/UiThread.h"
 #include "reading/TThreadLeitura.h"
 #include "screen/DelegadoGrade.h"
+#include "screen/IndicadoresLinha.h"
 #include "screen/MainTableModel.h"
+#include "screen/PainelIndicadores.h"
 #include "screen/U_ListError.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,7 +101,8 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent)
       Q_Processo(consultaDoRecurso(QStringLiteral("Q_Processo"))),
       Q_ParametrosPLC(consultaDoRecurso(QStringLiteral("Q_ParametrosPLC"))),
       MainTable(consultaDoRecurso(QStringLiteral("MainTable"))), TimerThread(criarTemporizadorQt()),
-      ListError(std::make_unique<TListError>([] { return LogotipoEmpresa().value_or(QImage()); })) {
+      ListError(std::make_unique<TListError>([] { return LogotipoEmpresa().value_or(QImage()); })),
+      m_indicadores(std::make_unique<IndicadoresLinha>()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Produção Automática - Asuan"));
     setFont(tahoma(11));
@@ -116,6 +120,11 @@ TF_ProducaoAutomatizada::~TF_ProducaoAutomatizada() {
     m_fechando = true;
     TimerThread->setAtivo(false);
     aguardarThreads();
+    try {
+        concluirReimpressao();
+    } catch (const std::exception&) {
+        // The box keeps its mark; nothing is lost but the reprint's log row.
+    }
 }
 
 void TF_ProducaoAutomatizada::criarControles() {
@@ -223,11 +232,21 @@ void TF_ProducaoAutomatizada::criarControles() {
     btnTabelaErros->setAutoRaise(true);
     btnTabelaErros->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     btnTabelaErros->setToolTip(QStringLiteral("Tabela de Erros PLC/ERP"));
+    btnReimprimir = new QToolButton(Panel2);
+    btnReimprimir->setAutoRaise(true);
+    btnReimprimir->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    btnReimprimir->setToolTip(QStringLiteral("Reimprimir Etiqueta"));
     botoes->addWidget(btnatualizar);
     botoes->addWidget(btnTabelaErros);
+    botoes->addWidget(btnReimprimir);
     botoes->addStretch();
     meio->addWidget(Panel2);
     raiz->addLayout(meio, 1);
+
+    pnlIndicadores = new PainelIndicadores(this);
+    pnlIndicadores->aoEscolherErro = [this](const QString& codigo) { filtrarErro(codigo); };
+    pnlIndicadores->hide();
+    raiz->addWidget(pnlIndicadores);
 
     pnlLog = painel(this);
     pnlLog->setFixedHeight(83);
@@ -257,7 +276,14 @@ void TF_ProducaoAutomatizada::criarControles() {
     connect(btnInicio, &QPushButton::clicked, this, [this] { guarded([&] { btnInicioClick(); }); });
     connect(btnatualizar, &QToolButton::clicked, this, [this] { guarded([&] { btnatualizarClick(); }); });
     connect(btnTabelaErros, &QToolButton::clicked, this, [this] { guarded([&] { btnTabelaErrosClick(); }); });
+    connect(btnReimprimir, &QToolButton::clicked, this, [this] { guarded([&] { btnReimprimirClick(); }); });
+    // The same reprint from the grid's context menu, on the row clicked.
+    cxGrid1DBTableView1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* acaoReimprimir = new QAction(QStringLiteral("Reimprimir Etiqueta"), cxGrid1DBTableView1);
+    cxGrid1DBTableView1->addAction(acaoReimprimir);
+    connect(acaoReimprimir, &QAction::triggered, this, [this] { guarded([&] { btnReimprimirClick(); }); });
     connect(cbMonitorar, &QCheckBox::clicked, this, [this] { guarded([&] { cbMonitorarClick(); }); });
+    connect(cbIndicadores, &QCheckBox::clicked, this, [this] { guarded([&] { cbIndicadoresClick(); }); });
     connect(cbReiniciaThread, &QCheckBox::toggled, this,
             [this](bool marcado) { m_reiniciaAutomatico = marcado; });
     connect(edtprogresso, &QLineEdit::textChanged, this, [this] { guarded([&] { edtprogressoChange(); }); });
@@ -284,12 +310,17 @@ void TF_ProducaoAutomatizada::criarLegenda(QFrame* legenda) {
     pnERROR_0005 = caixaCor(legenda, kCorErro0005);
     linha->addWidget(pnERROR_0005);
     texto(QStringLiteral("Caixa já utilizada"));
+    pnSemEtiqueta = caixaCor(legenda, kCorSemEtiqueta);
+    linha->addWidget(pnSemEtiqueta);
+    texto(QStringLiteral("Sem etiqueta"));
     linha->addSpacing(12);
     texto(QStringLiteral("F10"), true);
     texto(QStringLiteral("- Parar Automação Asuan"));
     linha->addSpacing(12);
     cbMonitorar = new QCheckBox(QStringLiteral("Monitorar"), legenda);
     linha->addWidget(cbMonitorar);
+    cbIndicadores = new QCheckBox(QStringLiteral("Indicadores"), legenda);
+    linha->addWidget(cbIndicadores);
     cbReiniciaThread = new QCheckBox(QStringLiteral("Reiniciar Processo Automaticamente"), legenda);
     cbReiniciaThread->setChecked(false);
     cbReiniciaThread->hide();
@@ -334,6 +365,7 @@ void TF_ProducaoAutomatizada::FormShow() {
     edtprogresso->setText(QStringLiteral("Aguardando iniciar o processo..."));
     TimerThread->setAtivo(false);
     TimerThread->setIntervalo(kIntervaloReinicio);
+    RecuperarEtiquetasPendentes();
 }
 
 void TF_ProducaoAutomatizada::AbrirConsultas() {
@@ -404,6 +436,37 @@ void TF_ProducaoAutomatizada::btnatualizarClick() {
     MainTable->open();
     DS_MainTable->carregar(*MainTable);
     ajustarColunas();
+    aplicarFiltroErro();
+    AtualizarIndicadores();
+}
+
+void TF_ProducaoAutomatizada::cbIndicadoresClick() {
+    pnlIndicadores->setVisible(cbIndicadores->isChecked());
+    AtualizarIndicadores();
+}
+
+void TF_ProducaoAutomatizada::AtualizarIndicadores() {
+    if (pnlIndicadores->isHidden())
+        return;
+    m_indicadores->atualizar(Q_Empresa->fieldByName(QStringLiteral("id_linha_producao")).asFloat(),
+                             delphiDate(cxDateEdit1->date()));
+    pnlIndicadores->mostrar(*m_indicadores, nowDateTime());
+}
+
+void TF_ProducaoAutomatizada::filtrarErro(const QString& codigo) {
+    m_filtroErro = codigo;
+    pnlIndicadores->definirFiltro(codigo);
+    aplicarFiltroErro();
+}
+
+void TF_ProducaoAutomatizada::aplicarFiltroErro() {
+    if (m_filtroErro.isEmpty() && !m_linhasOcultas)
+        return; // nothing hidden: a busy day's grid is not walked after every box
+    m_linhasOcultas = !m_filtroErro.isEmpty();
+    for (int r = 0; r < DS_MainTable->rowCount(); ++r)
+        cxGrid1DBTableView1->setRowHidden(
+            r, m_linhasOcultas &&
+                   !DS_MainTable->valor(r, kColunaMensagem).toString().trimmed().startsWith(m_filtroErro));
 }
 
 // Each column keeps its standard width as a minimum and widens to its title and to the texts of the

@@ -9,6 +9,7 @@
 //   thread of each call).
 // - The screen outlives every reading thread it created: closing or destroying it waits for them
 //   while still delivering their queued calls (see aguardarThreads).
+#include "platform/Variant.h"
 #include "reading/PainelLeitura.h"
 #include "screen/Temporizador.h"
 
@@ -31,13 +32,17 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 class QToolButton;
+class QTimer;
 
 namespace kapro {
 
 class TQuery;
 class TThreadLeitura;
+class TConclusaoEtiqueta;
 class TListError;
 class MainTableModel;
+class IndicadoresLinha;
+class PainelIndicadores;
 
 // Colours of the start panel: stopped (start allowed), running, start not allowed.
 inline const QColor kCorInicioIniciar{0, 128, 0};
@@ -76,13 +81,17 @@ public:
     QFrame* Panel2 = nullptr;
     QToolButton* btnatualizar = nullptr;
     QToolButton* btnTabelaErros = nullptr;
+    QToolButton* btnReimprimir = nullptr; // "Reimprimir Etiqueta" of the selected row's box
     QFrame* Panel3 = nullptr;
     QTableView* cxGrid1DBTableView1 = nullptr;
     MainTableModel* DS_MainTable = nullptr;
     QFrame* pnLegenda = nullptr;
     QFrame* pnERROR_9999 = nullptr;
     QFrame* pnERROR_0005 = nullptr;
+    QFrame* pnSemEtiqueta = nullptr;
     QCheckBox* cbMonitorar = nullptr;
+    QCheckBox* cbIndicadores = nullptr;          // shows the line figures
+    PainelIndicadores* pnlIndicadores = nullptr; // below the grid, hidden until asked for
     QCheckBox* cbReiniciaThread = nullptr;
     QFrame* pnlLog = nullptr;
     QPlainTextEdit* mmMonitorar = nullptr; // keeps the newest kMaxLinhasMonitor lines
@@ -117,7 +126,21 @@ public:
     void AtualizaBotaoInicio();
     void btnInicioClick();
     void btnTabelaErrosClick();
+    // Reprints the label of the selected row's box on the station's printer (EtiquetaTela.cpp). The
+    // label worker does the printing; the screen only looks every 100 ms whether it ended, then
+    // logs the reprint, clears the row's mark when it printed and refreshes the grid.
+    void btnReimprimirClick();
+    bool reimpressaoEmAndamento() const { return m_reimpressao != nullptr; }
+    // Marks failed the boxes this station recorded without finishing their labels (a station
+    // stopped between a box and its label) and, when there are any, shows them (EtiquetaTela.cpp).
+    void RecuperarEtiquetasPendentes();
     void cbMonitorarClick();
+    void cbIndicadoresClick();
+    // Brings the line figures up to date with the rows added since the last update (running
+    // totals: never the whole day again, unless the line or the date changed). Only while shown.
+    void AtualizarIndicadores();
+    // Shows only the grid rows of an error code ("" for every row).
+    void filtrarErro(const QString& codigo);
     void edtprogressoChange();
     void TimerThreadTimer();
 
@@ -149,6 +172,17 @@ private:
     void selecionarLinha(int indice);
 
     void descartarThreadNaoIniciada(TThreadLeitura* thread);
+    void concluirReimpressao();
+    void aplicarFiltroErro();
+
+    std::unique_ptr<IndicadoresLinha> m_indicadores;
+    QString m_filtroErro;
+    bool m_linhasOcultas = false; // some grid rows are hidden by m_filtroErro
+
+    // The reprint in progress: its completion state and the row it reprints (UI thread).
+    std::shared_ptr<TConclusaoEtiqueta> m_reimpressao;
+    Variant m_idReimpressao;
+    QTimer* m_esperaReimpressao = nullptr;
 
     TThreadLeitura* m_threadLeitura = nullptr;
     // Every reading thread created and not yet through its on-terminate handler, with whether it

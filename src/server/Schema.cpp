@@ -3,18 +3,20 @@
 #include "server/Server.h"
 #include "server/Sqlite.h"
 
+#include <QRegularExpression>
+
 namespace kapro::server {
 
 namespace {
 
 // The schema this program creates and works with. Raise it with every change to schema.sql that a
 // file already in use needs, and add the step that brings a file of the previous version up to it.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 // Upgrade steps: kUpgradeSteps[n] brings a file of version n to version n + 1. Version 0 is a file
 // of this station written before the schema kept its version: the schema script, whose statements
 // leave existing objects alone, completes it.
-const char* const kUpgradeSteps[] = {":/server/sql/schema.sql"};
+const char* const kUpgradeSteps[] = {":/server/sql/schema.sql", ":/server/sql/upgrade_situacao_etiqueta.sql"};
 static_assert(std::size(kUpgradeSteps) == kSchemaVersion);
 
 bool hasTable(sqlite3* db, const char* name) {
@@ -29,6 +31,28 @@ bool isStationFileWithoutVersion(sqlite3* db) {
     Statement fingerprint(db, "PRAGMA main.user_version");
     return fingerprint.step() && fingerprint.integer(0) != 0 && hasTable(db, "kapro_sequence") &&
            hasTable(db, "kapro_pcp.producao_automatica");
+}
+
+bool hasColumn(sqlite3* db, const QString& table, const QString& column) {
+    Statement q(db, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE");
+    q.bind(1, table);
+    q.bind(2, column);
+    return q.step();
+}
+
+// An upgrade step's "ALTER TABLE "t" ADD COLUMN c ...;" is left out for a file whose table already
+// has the column: a file of this station from before the version row may have been written after
+// the column came (the schema script's statements leave existing objects alone; so do these).
+QString withoutExistingColumns(sqlite3* db, QString script) {
+    static const QRegularExpression addColumn(
+        QStringLiteral("ALTER\\s+TABLE\\s+\"([^\"]+)\"\\s+ADD\\s+COLUMN\\s+(\\w+)[^;]*;"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = addColumn.globalMatch(script); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (hasColumn(db, m.captured(1), m.captured(2)))
+            script.replace(m.captured(0), QString());
+    }
+    return script;
 }
 
 void writeVersion(sqlite3* db, int version) {
@@ -80,7 +104,8 @@ int upgradeSchema(sqlite3* db) {
     execScript(db, QStringLiteral("BEGIN IMMEDIATE"));
     try {
         for (int version = from; version < kSchemaVersion; ++version)
-            execScript(db, resourceText(QString::fromLatin1(kUpgradeSteps[version])));
+            execScript(db,
+                       withoutExistingColumns(db, resourceText(QString::fromLatin1(kUpgradeSteps[version]))));
         writeVersion(db, kSchemaVersion);
         execScript(db, QStringLiteral("COMMIT"));
     } catch (...) {

@@ -101,18 +101,7 @@ void Child::terminate() {
 // --- PrinterSink ----------------------------------------------------------------------------------
 
 PrinterSink::PrinterSink() {
-    QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-            auto job = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QTcpSocket::readyRead, [socket, job] { *job += socket->readAll(); });
-            QObject::connect(socket, &QTcpSocket::disconnected, [this, socket, job] {
-                *job += socket->readAll();
-                m_jobs.push_back(*job);
-                socket->deleteLater();
-            });
-        }
-    });
-    if (!m_server.listen(QHostAddress::LocalHost, 0))
+    if (!m_printer.escutar())
         failed(QStringLiteral("impressora: porta indisponível"));
 }
 

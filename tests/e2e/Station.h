@@ -5,6 +5,7 @@
 //
 // Everything runs on the test's thread; waits pump the event loop so the printer sink and the
 // children's output keep flowing.
+#include "ImpressoraSimulada.h"
 #include "platform/Variant.h"
 
 #include <QByteArray>
@@ -50,16 +51,16 @@ private:
     QByteArray m_output;
 };
 
-// The printer: every connection is one print job.
+// The printer: the simulated network label printer (answers "~HS"); every label is one job.
 class PrinterSink {
 public:
     PrinterSink();
-    quint16 port() const { return m_server.serverPort(); }
-    const std::vector<QByteArray>& jobs() const { return m_jobs; }
+    quint16 port() const { return m_printer.porta(); }
+    std::vector<QByteArray> jobs() const { return m_printer.etiquetas(); }
+    sim::ImpressoraSimulada& device() { return m_printer; }
 
 private:
-    QTcpServer m_server;
-    std::vector<QByteArray> m_jobs;
+    sim::ImpressoraSimulada m_printer;
 };
 
 class Station {

@@ -4,6 +4,7 @@
 #include "ReceptorTcp.h"
 #include "Trabalhador.h"
 #include "fixtures/DbFixture.h"
+#include "labels/StatusImpressora.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 
 #include <QFile>
@@ -77,6 +78,28 @@ TEST_F(Spool, TextLayoutJobCarriesTheLinesOfEachRow) {
     EXPECT_TRUE(
         semSpool.mensagens()[0].texto.startsWith("Impressora Padrão não localizada !\rCaso não exista"));
     EXPECT_EQ(semSpool.mensagens()[0].tamanhoFonte, 9);
+}
+
+// The default queue prints to a network printer: the label worker asks it for its status as it asks
+// a tcp:// port, and a printer out of paper gets no job. (Asked from the worker's own thread: libcups
+// keeps the server of a thread's first request, and each test has a spooler of its own.)
+TEST_F(Spool, AQueueOnASocketPrinterIsAskedForItsStatus) {
+    test::DbFixture db;
+    db.empresa();
+    db.parametros();
+    db.linha();
+    TEtiqueta e{};
+    e.imprimeTesteira = true;
+    e.usaSpoolImpressora = true;
+    e.numeroCaixa = QStringLiteral("55");
+    e.idLayoutImpressao = static_cast<double>(test::layoutTextoDoisRegistros(db, "SELECT 1 PESO FROM DUAL"));
+    impressora.impressora().definirEstado(sim::EstadoImpressora::SemPapel);
+    test::Trabalhador trabalhador;
+    ASSERT_TRUE(trabalhador.rodar(e));
+    EXPECT_FALSE(trabalhador.conclusao().etiquetaImpressa());
+    EXPECT_EQ(trabalhador.conclusao().motivoFalha(), QStringLiteral("sem papel"));
+    EXPECT_TRUE(impressora.conexao(0, std::chrono::milliseconds(500)).isEmpty());
+    condicaoNova(impressora.endereco(), CondicaoImpressora::Pronta);
 }
 #endif
 

@@ -20,8 +20,8 @@ Trabalhador::~Trabalhador() {
 }
 
 bool Trabalhador::rodar(const TEtiqueta& etiqueta) {
-    const auto conclusao = TGeraEtiquetaTesteira::CriarEtq(etiqueta, false);
-    const bool terminou = conclusao->esperar(std::chrono::seconds(30));
+    m_conclusao = TGeraEtiquetaTesteira::CriarEtq(etiqueta, false);
+    const bool terminou = m_conclusao->esperar(std::chrono::seconds(30));
     processarEventos();
     return terminou;
 }

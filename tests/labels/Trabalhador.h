@@ -24,6 +24,8 @@ public:
 
     // Starts a worker and waits (processing events) until its run has ended; false on timeout.
     bool rodar(const TEtiqueta& etiqueta);
+    // The completion state of the last run.
+    const TConclusaoEtiqueta& conclusao() const { return *m_conclusao; }
     std::vector<Mensagem> mensagens() const;
     int pausas() const { return m_pausas.load(); }
 
@@ -31,6 +33,7 @@ private:
     mutable std::mutex m_lock; // guards m_mensagens
     std::vector<Mensagem> m_mensagens;
     std::atomic<int> m_pausas{0};
+    std::shared_ptr<TConclusaoEtiqueta> m_conclusao;
 };
 
 // A text layout with the data SQL sql: record 1 (fixed) is the constant "A" padded to 3 and the

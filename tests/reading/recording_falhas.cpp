@@ -123,10 +123,13 @@ TEST_F(FalhaNaLeitura, NadaFicaEAPreEtiquetaEhGravadaNaProximaLeitura) {
                   0);
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT situacao FROM kapro_pcp.item_tabela_pcp")).toString(),
                   QStringLiteral("A"));
-        // The unexpected-error handler's row names the pre-label but no lot entry.
+        // The unexpected-error handler's row names the pre-label but no lot entry, and asks for no
+        // label (the box's pending mark went with the rolled-back reading).
         EXPECT_EQ(db.count(QStringLiteral("kapro_pcp.producao_automatica")), 1);
         EXPECT_EQ(db.count(QStringLiteral("kapro_pcp.producao_automatica"),
-                           QStringLiteral("id_pre_etiqueta = :pe AND id_lote_entrada IS NULL"), {{"pe", pe}}),
+                           QStringLiteral("id_pre_etiqueta = :pe AND id_lote_entrada IS NULL AND "
+                                          "situacao_etiqueta IS NULL"),
+                           {{"pe", pe}}),
                   1);
         // Values drawn by the rolled-back reading stay spent.
         const auto depois = sequencias(db);

@@ -151,6 +151,25 @@ TEST(SchemaFileTest, VersionsOpenUpgradeAndRefusal) {
     EXPECT_EQ(checksum(path), before);
 }
 
+// A file of the version before the label outcome of each box (the step that adds it is the last one)
+// gets the two nullable columns, and its production-log rows keep what they had.
+TEST(SchemaFileTest, TheFileBeforeTheLabelOutcomeGetsItsColumns) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("v1.db"));
+    closeConnection(createDatabase(path));
+    rawExec(path, "ALTER TABLE \"kapro_pcp.producao_automatica\" DROP COLUMN situacao_etiqueta;"
+                  "ALTER TABLE \"kapro_pcp.producao_automatica\" DROP COLUMN motivo_etiqueta;"
+                  "INSERT INTO \"kapro_pcp.producao_automatica\" (id_producao_automatica, mensagem_erro) "
+                  "VALUES (1, 'Gerado Lote Entrada');"
+                  "UPDATE \"kapro.versao_esquema\" SET versao = versao - 1;");
+    EXPECT_EQ(upgradeDatabase(path), server::schemaVersion() - 1);
+    DbFixture db(QStringLiteral("Data_Base"), path);
+    EXPECT_TRUE(
+        db.scalar(QStringLiteral("select situacao_etiqueta from kapro_pcp.producao_automatica")).isNull());
+    EXPECT_EQ(db.scalar(QStringLiteral("select mensagem_erro from kapro_pcp.producao_automatica")).toString(),
+              QStringLiteral("Gerado Lote Entrada"));
+}
+
 TEST(SchemaFileTest, ReopenedFileKeepsRowsAndSequences) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plant.db"));

@@ -5,7 +5,8 @@
 
 namespace kapro::sim {
 
-int executarBalanca(const QStringList& args); // scale: "kapro-sim scale ..."
-int executarLeitor(const QStringList& args);  // barcode reader: "kapro-sim reader ..."
+int executarBalanca(const QStringList& args);    // scale: "kapro-sim scale ..."
+int executarLeitor(const QStringList& args);     // barcode reader: "kapro-sim reader ..."
+int executarImpressora(const QStringList& args); // label printer: "kapro-sim printer ..."
 
 } // namespace kapro::sim

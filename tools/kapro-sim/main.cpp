@@ -2,6 +2,7 @@
 //   kapro-sim scale  ...   a scale streaming weight frames over TCP or a pseudo-terminal
 //   kapro-sim reader ...   a barcode reader sending pre-label codes on a pseudo-terminal
 //   kapro-sim plc ...      a conveyor PLC publishing readings through tags
+//   kapro-sim printer ...  a network label printer answering its status query
 // "kapro-sim SUBCOMMAND --help" lists the options of each.
 #include "PlcSimulator.h"
 #include "Subcomandos.h"
@@ -22,6 +23,7 @@ const Subcomando kSubcomandos[] = {
     {"scale", kapro::sim::executarBalanca, "scale over TCP (127.0.0.1) or a pseudo-terminal"},
     {"reader", kapro::sim::executarLeitor, "barcode reader on a pseudo-terminal"},
     {"plc", kapro::sim::runPlc, "conveyor PLC serving its tags to the simulator tag library"},
+    {"printer", kapro::sim::executarImpressora, "network label printer on 127.0.0.1 (status query ~HS)"},
 };
 
 int uso() {

@@ -8,7 +8,8 @@ insert into kapro_pcp.producao_automatica
    mensagem_erro,
    id_tabela_pcp,
    data_criacao,
-   usuario_criacao)
+   usuario_criacao,
+   situacao_etiqueta)
 values
   (:id_producao_automatica,
    :id_linha_producao,
@@ -19,4 +20,5 @@ values
    :mensagem_erro,
    :id_tabela_pcp,
    sysdate,
-   user)
+   user,
+   :situacao_etiqueta)

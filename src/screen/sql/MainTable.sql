@@ -11,7 +11,8 @@ select pa.id_producao_automatica,
        nvl(le.peso, pe.peso_liquido) peso_liquido,
        pr.codigo_produto,
        pr.descricao descproduto,
-       le.quantidade qtd_pecas
+       le.quantidade qtd_pecas,
+       pa.situacao_etiqueta
   from kapro_pcp.producao_automatica pa
   join kapro_pcp.pre_etiqueta pe
     on pe.id_pre_etiqueta = pa.id_pre_etiqueta
@@ -37,7 +38,8 @@ select pa.id_producao_automatica,
        null peso_liquido,
        null codigo_produto,
        null descproduto,
-       null qtd_pecas
+       null qtd_pecas,
+       pa.situacao_etiqueta
   from kapro_pcp.producao_automatica pa
  where pa.id_pre_etiqueta is null
    and pa.data_criacao >= :data_criacao

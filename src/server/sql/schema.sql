@@ -718,8 +718,13 @@ CREATE TABLE IF NOT EXISTS "kapro_pcp.producao_automatica" (
     mensagem_erro TEXT,
     origem_automatica INTEGER NOT NULL DEFAULT 1,
     data_criacao DATE,
-    usuario_criacao TEXT
+    usuario_criacao TEXT,
+    situacao_etiqueta TEXT,
+    motivo_etiqueta TEXT
 );
+-- situacao_etiqueta is the outcome of the label request of a box: P requested and not yet done
+-- (written with the box), I printed, F failed (motivo_etiqueta says why); null where no label was
+-- asked for. Kept outside the table text: SQLite rewrites that text when a column is dropped.
 -- By pre-label; with the creation date so that the screen's day of rows without a pre-label
 -- (id_pre_etiqueta is null) is a range of this index, not every such row of the table.
 CREATE INDEX IF NOT EXISTS "kapro_pcp.ix_producao_automatica_pre_criacao"

@@ -1,0 +1,155 @@
+// The kept outcome of each box's label: pending inside the reading's transaction, printed or failed
+// once the worker ends, the boxes a stopped station left pending, and the reprint request and log.
+#include "ImpressoraSimulada.h"
+#include "checks_ambiente.h"
+#include "reading/Reimpressao.h"
+#include "reading/SituacaoEtiqueta.h"
+
+#include <gtest/gtest.h>
+
+namespace kapro::test {
+namespace {
+
+class SituacaoEtiquetaTest : public LeituraTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(impressora.escutar());
+        TGeraEtiquetaTesteira::definirExibicaoMensagem(
+            [this](const QString& m, int, bool) { mensagens.push_back(m); });
+        TGeraEtiquetaTesteira::definirPausaConfirmacao([](std::chrono::milliseconds) {});
+    }
+    void TearDown() override {
+        LeituraTest::TearDown();
+        TGeraEtiquetaTesteira::definirExibicaoMensagem(nullptr);
+        TGeraEtiquetaTesteira::definirPausaConfirmacao(nullptr);
+    }
+
+    // The thread prints for real, with the fixture's ZPL layout, on the simulated printer. It
+    // records the box row's state as the worker starts: the reading has committed by then.
+    TThreadLeitura& iniciarImprimindo() {
+        const Id layout = db.layout();
+        auto& t = iniciar();
+        t.criarEtiqueta = [this, layout, &t](const TEtiqueta& e) {
+            situacaoAoPedir = situacao(t.vIdProducaoEtiqueta);
+            TEtiqueta pedido = e;
+            pedido.idLayoutImpressao = static_cast<double>(layout);
+            pedido.portaImpressora = impressora.endereco();
+            return TGeraEtiquetaTesteira::CriarEtq(pedido, false);
+        };
+        return t;
+    }
+
+    Variant situacao(const Variant& id, const char* coluna = "situacao_etiqueta") {
+        return db.scalar(QStringLiteral("select %1 from kapro_pcp.producao_automatica "
+                                        "where id_producao_automatica = :id")
+                             .arg(QLatin1String(coluna)),
+                         {{"id", id}});
+    }
+
+    sim::ImpressoraSimulada impressora; // served by the waits for the worker on this thread
+    std::vector<QString> mensagens;
+    Variant situacaoAoPedir;
+};
+
+TEST_F(SituacaoEtiquetaTest, PaperOutFailsEveryBoxOnceToldThenTheNextBoxPrints) {
+    const auto b = db.basicPlant();
+    auto& t = iniciarImprimindo();
+    impressora.definirEstado(sim::EstadoImpressora::SemPapel);
+
+    std::vector<Variant> falhas;
+    for (int caixa = 0; caixa < 2; ++caixa) {
+        const Id pe = caixa == 0 ? b.preEtiqueta : db.preEtiqueta();
+        ASSERT_EQ(ler(pe, 25), QString());
+        EXPECT_EQ(situacaoAoPedir.toString(), etiqueta::kPendente);
+        EXPECT_EQ(situacao(t.vIdProducaoEtiqueta).toString(), etiqueta::kFalhou);
+        EXPECT_EQ(situacao(t.vIdProducaoEtiqueta, "motivo_etiqueta").toString(), QStringLiteral("sem papel"));
+        falhas.push_back(t.vIdProducaoEtiqueta);
+    }
+    ASSERT_EQ(mensagens.size(), 1u); // once for the condition, not once per box
+    EXPECT_TRUE(mensagens[0].endsWith(QStringLiteral(": sem papel!")));
+    EXPECT_TRUE(impressora.etiquetas().empty());
+
+    // The box after the failed ones prints and is kept as printed; the failed ones stay failed.
+    impressora.definirEstado(sim::EstadoImpressora::Pronta);
+    ASSERT_EQ(ler(db.preEtiqueta(), 25), QString());
+    EXPECT_EQ(situacao(t.vIdProducaoEtiqueta).toString(), etiqueta::kImpressa);
+    EXPECT_TRUE(situacao(t.vIdProducaoEtiqueta, "motivo_etiqueta").isNull());
+    EXPECT_EQ(impressora.etiquetas().size(), 1u);
+    for (const Variant& id : falhas)
+        EXPECT_EQ(situacao(id).toString(), etiqueta::kFalhou);
+}
+
+// A worker that never reports back leaves the box as a killed station does: recorded, pending.
+TEST_F(SituacaoEtiquetaTest, AStartFindsOnlyThisStationsBoxesLeftPending) {
+    const auto b = db.basicPlant();
+    auto& t = iniciar();
+    ASSERT_EQ(ler(b.preEtiqueta, 25), QString());
+    const Variant deste = t.vIdProducaoEtiqueta;
+    ASSERT_EQ(ler(db.preEtiqueta(), 25), QString());
+    const Variant daOutra = t.vIdProducaoEtiqueta;
+    db.exec("update kapro_pcp.lote_entrada set nome_terminal = 'OUTRA' where id_lote_entrada = "
+            "(select id_lote_entrada from kapro_pcp.producao_automatica where id_producao_automatica = :id)",
+            {{"id", daOutra}});
+    ASSERT_EQ(situacao(deste).toString(), etiqueta::kPendente);
+
+    EXPECT_EQ(etiqueta::recuperarPendentes(NomeEstacao()), 1);
+    EXPECT_EQ(situacao(deste).toString(), etiqueta::kFalhou);
+    EXPECT_EQ(situacao(deste, "motivo_etiqueta").toString(), etiqueta::kMotivoInterrompida);
+    EXPECT_EQ(situacao(daOutra).toString(), etiqueta::kPendente); // another station may be printing it
+    EXPECT_EQ(etiqueta::recuperarPendentes(NomeEstacao()), 0);
+}
+
+TEST_F(SituacaoEtiquetaTest, AReprintIsTheBoxsOwnRequestAndIsLoggedAsAReprint) {
+    const auto b = db.basicPlant();
+    auto& t = iniciar();
+    ASSERT_EQ(ler(b.preEtiqueta, 25), QString());
+    const Variant id = t.vIdProducaoEtiqueta;
+    const TEtiqueta& original = etiquetas.at(0);
+
+    const std::optional<TEtiqueta> r = etiquetaReimpressao(id, QStringLiteral("LPT9"), QStringLiteral("EST"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->reimpressao, 1);
+    EXPECT_EQ(r->qtdEtiquetas, 1);
+    EXPECT_TRUE(r->imprimeTesteira);
+    EXPECT_EQ(r->portaImpressora, QStringLiteral("LPT9"));
+    EXPECT_EQ(r->nomeTerminal, QStringLiteral("EST"));
+    EXPECT_EQ(r->numeroCaixa, original.numeroCaixa);
+    EXPECT_EQ(r->numeroCaixa, t.vNumeroCaixa);
+    EXPECT_EQ(r->pesoLiquido, original.pesoLiquido);
+    EXPECT_EQ(r->dataProducao, original.dataProducao);
+    EXPECT_EQ(r->dataImpressa, original.dataImpressa);
+    EXPECT_EQ(r->dataValidade, original.dataValidade);
+    EXPECT_EQ(r->codigoProduto, original.codigoProduto);
+    EXPECT_EQ(r->sequencialProduto, original.sequencialProduto);
+    EXPECT_EQ(r->especieMovimento, original.especieMovimento);
+    EXPECT_EQ(r->tipoMovimento, original.tipoMovimento);
+    EXPECT_EQ(r->idLayoutImpressao, original.idLayoutImpressao);
+    EXPECT_EQ(r->idLinhaProducao, original.idLinhaProducao);
+    EXPECT_EQ(r->idTabelaPcp.toInt64(), original.idTabelaPcp.toInt64());
+    EXPECT_EQ(r->idItemTabelaPcp.toInt64(), original.idItemTabelaPcp.toInt64());
+    EXPECT_EQ(r->codigoFabricaCodBar, original.codigoFabricaCodBar);
+
+    etiqueta::gravarResultado(id, false, QStringLiteral("sem papel"));
+    const auto reimpressoes = [&] {
+        return db
+            .scalar("select count(*) from kapro_pcp.producao_automatica where origem_automatica = 0 "
+                    "and mensagem_erro = 'Reimpressão de etiqueta' and id_lote_entrada = "
+                    "(select id_lote_entrada from kapro_pcp.producao_automatica "
+                    " where id_producao_automatica = :id)",
+                    {{"id", id}})
+            .toInt64();
+    };
+    etiqueta::registrarReimpressao(id, false, QStringLiteral("cabeça aberta"));
+    EXPECT_EQ(reimpressoes(), 1);
+    EXPECT_EQ(situacao(id).toString(), etiqueta::kFalhou); // a failed reprint keeps the mark
+    etiqueta::registrarReimpressao(id, true, QString());
+    EXPECT_EQ(reimpressoes(), 2);
+    EXPECT_EQ(situacao(id).toString(), etiqueta::kImpressa);
+
+    // An error event has no box to reprint.
+    db.producaoAutomatica({{"id_producao_automatica", 900}, {"mensagem_erro", "ERROR_0001"}});
+    EXPECT_FALSE(etiquetaReimpressao(900, QString(), QString()));
+}
+
+} // namespace
+} // namespace kapro::test
