@@ -32,6 +32,15 @@ QStringList indexesOfFilledTables(sqlite3* db) {
     return sql;
 }
 
+QStringList triggersOf(sqlite3* db, const QString& table) {
+    QStringList names;
+    server::Statement s(db, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?");
+    s.bind(1, table);
+    while (s.step())
+        names << s.text(0);
+    return names;
+}
+
 QString indexName(const QString& createIndex) {
     // CREATE INDEX IF NOT EXISTS "name" ON ...
     const qsizetype open = createIndex.indexOf(QLatin1Char('"'));
@@ -113,9 +122,13 @@ void generatePlantYear(DbHandle handle, const PlantYearSize& size) {
     try {
         for (const QString& index : indexes)
             server::execScript(db, QStringLiteral("DROP INDEX %1").arg(indexName(index)));
+        // The running totals are summed once after the load instead of by their triggers per row.
+        for (const QString& trigger : triggersOf(db, QStringLiteral("kapro_pcp.lote_entrada")))
+            server::execScript(db, QStringLiteral("DROP TRIGGER \"%1\"").arg(trigger));
         server::execScript(db, historyScript(size));
         for (const QString& index : indexes)
             server::execScript(db, index);
+        server::refreshRunningTotals(db);
         server::execScript(db, QStringLiteral("COMMIT"));
     } catch (...) {
         server::execScript(db, QStringLiteral("ROLLBACK"));

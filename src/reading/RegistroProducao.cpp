@@ -160,11 +160,12 @@ void TThreadLeitura::VerificaQuantidadeProduzida() {
     const bool porUnidade = textoCampo(*Q_DetalhesProduto, QStringLiteral("tipo_unidade_medida")) == u"U";
     TQuery q;
     q.setSql(QStringLiteral("select p.codigo_produto, nvl(i.quantidade_produzir, 0) quantidade_produzir,"));
-    q.addSql(porUnidade ? QStringLiteral("       (select count(*)")
-                        : QStringLiteral("       (select nvl(sum(le.peso), 0)"));
-    q.addSql(QStringLiteral("          from kapro_pcp.lote_entrada le"));
-    q.addSql(QStringLiteral("         where le.id_item_tabela_pcp = i.id_item_tabela_pcp"));
-    q.addSql(QStringLiteral("           and le.producao = 1) quantidade_produzida"));
+    // The item's running total of its lot entries with producao = 1 (their count or summed weight).
+    q.addSql(porUnidade ? QStringLiteral("       nvl((select t.caixas")
+                        : QStringLiteral("       nvl((select t.peso"));
+    q.addSql(QStringLiteral("          from kapro_pcp.total_item_producao t"));
+    q.addSql(QStringLiteral(
+        "         where t.id_item_tabela_pcp = i.id_item_tabela_pcp), 0) quantidade_produzida"));
     q.addSql(QStringLiteral("  from kapro_pcp.item_tabela_pcp i, kapro_ven.produto p"));
     q.addSql(QStringLiteral(" where i.sequencial_produto = p.sequencial_produto"));
     q.addSql(QStringLiteral("   and i.id_item_tabela_pcp = :id_item_tabela_pcp"));

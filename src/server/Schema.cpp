@@ -11,12 +11,17 @@ namespace {
 
 // The schema this program creates and works with. Raise it with every change to schema.sql that a
 // file already in use needs, and add the step that brings a file of the previous version up to it.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
+
+// The running totals of lot entries (tables, the triggers that keep them, and the statements that
+// sum them from the rows): part of a new database, and the step to version 3.
+const char* const kRunningTotals = ":/server/sql/totais.sql";
 
 // Upgrade steps: kUpgradeSteps[n] brings a file of version n to version n + 1. Version 0 is a file
 // of this station written before the schema kept its version: the schema script, whose statements
 // leave existing objects alone, completes it.
-const char* const kUpgradeSteps[] = {":/server/sql/schema.sql", ":/server/sql/upgrade_situacao_etiqueta.sql"};
+const char* const kUpgradeSteps[] = {":/server/sql/schema.sql", ":/server/sql/upgrade_situacao_etiqueta.sql",
+                                     kRunningTotals};
 static_assert(std::size(kUpgradeSteps) == kSchemaVersion);
 
 bool hasTable(sqlite3* db, const char* name) {
@@ -78,6 +83,7 @@ void createSchema(sqlite3* db) {
     execScript(db, QStringLiteral("BEGIN"));
     try {
         execScript(db, resourceText(QStringLiteral(":/server/sql/schema.sql")));
+        execScript(db, resourceText(QString::fromLatin1(kRunningTotals)));
         writeVersion(db, kSchemaVersion);
         execScript(db, QStringLiteral("COMMIT"));
     } catch (...) {
@@ -113,6 +119,10 @@ int upgradeSchema(sqlite3* db) {
         throw;
     }
     return from;
+}
+
+void refreshRunningTotals(sqlite3* db) {
+    execScript(db, resourceText(QString::fromLatin1(kRunningTotals)));
 }
 
 void createSessionObjects(sqlite3* db) {

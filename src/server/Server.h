@@ -22,6 +22,9 @@ QString upgradeRefusal(sqlite3* db);
 // returns the version it had (0: a file of the station written before versions were kept). Throws
 // DatabaseError with upgradeRefusal() when it cannot.
 int upgradeSchema(sqlite3* db);
+// Creates the running totals of lot entries and their triggers where missing, and sums every total
+// again from the rows (for a bulk load that dropped the triggers). Run it inside a transaction.
+void refreshRunningTotals(sqlite3* db);
 // The connection's session objects (hand-over rows, IN-clause lists): on every connection.
 void createSessionObjects(sqlite3* db);
 // Registers the server routines as SQL functions on a new connection (per-connection session state

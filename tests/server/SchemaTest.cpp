@@ -48,6 +48,8 @@ TEST_F(SchemaTest, EveryObjectTheModuleNamesExists) {
                                   "KAPRO_PCP.PROCESSO",
                                   "KAPRO_PCP.PRODUCAO_AUTOMATICA",
                                   "KAPRO_PCP.TABELA_PCP",
+                                  "KAPRO_PCP.TOTAL_ITEM_PRODUCAO",
+                                  "KAPRO_PCP.TOTAL_ORDEM_PRODUTO",
                                   "KAPRO_PCP.USUARIO_LINHA_PRODUCAO",
                                   "KAPRO_PEC.CARCACA_PESAGEM",
                                   "KAPRO_PEC.DESTINO_ABATE",
@@ -217,6 +219,13 @@ TEST_F(SchemaTest, ProductionStatementsUseIndexes) {
          "ix_producao_automatica_dia"},
         {"SELECT sum(peso) FROM \"kapro_pcp.lote_entrada\" WHERE id_item_tabela_pcp = 1000 AND producao = 1",
          "ix_lote_entrada_item"},
+        {"SELECT sum(pe.peso_liquido) FROM \"kapro_pcp.pre_etiqueta\" pe WHERE pe.id_tabela_pcp = 102 "
+         "AND pe.sequencial_produto = 3 AND pe.id_lote_separacao IS NOT NULL",
+         "COVERING INDEX kapro_pcp.ix_pre_etiqueta_ordem_separada"},
+        {"SELECT 1 FROM \"kapro_pcp.pre_etiqueta\" u WHERE u.id_tabela_pcp = 102 AND u.sequencial_produto = "
+         "3 "
+         "AND u.ultima_etiqueta_lote = 1",
+         "ix_pre_etiqueta_ordem_ultima"},
         {"SELECT count(*) FROM \"kapro_pcp.pre_etiqueta\" WHERE id_lote_separacao = 3 AND amostra = 'S'",
          "ix_pre_etiqueta_lote"},
         {"SELECT max(id_lote_separacao) FROM \"kapro_pcp.lote_separacao\" WHERE data_lote = 46000 "

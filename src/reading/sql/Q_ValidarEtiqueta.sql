@@ -15,11 +15,10 @@ with item as
    where i.id_item_tabela_pcp = :ID_ITEM_TABELA_PCP
      and pr.codigo_produto = :CODIGO_PRODUTO),
 entradas as
- (select le.sequencial_produto,
-         sum(nvl(le.quantidade, 0)) quantidade
-    from kapro_pcp.lote_entrada le
-    join item on item.id_tabela_pcp = le.id_tabela_pcp
-   group by le.sequencial_produto),
+ (select t.sequencial_produto,
+         t.quantidade
+    from kapro_pcp.total_ordem_produto t
+    join item on item.id_tabela_pcp = t.id_tabela_pcp),
 desossa as
  (select pd.sequencial_produto,
          nvl(pd.quantidade_cabecas, 1) cabecas

@@ -658,7 +658,8 @@ CREATE INDEX IF NOT EXISTS "kapro_pcp.ix_pre_etiqueta_ordem"
 CREATE INDEX IF NOT EXISTS "kapro_pcp.ix_pre_etiqueta_dia"
     ON "kapro_pcp.pre_etiqueta" (trunc(data_criacao), sequencial_produto);
 
--- Lot entries: one row per produced box (stock movement).
+-- Lot entries: one row per produced box (stock movement). Their running totals per order item and
+-- per order and product, and the triggers that keep them, are in totais.sql.
 CREATE TABLE IF NOT EXISTS "kapro_pcp.lote_entrada" (
     id_lote_entrada INTEGER PRIMARY KEY,
     numero_caixa TEXT,
