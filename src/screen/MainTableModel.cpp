@@ -5,6 +5,8 @@
 #include "reading/SituacaoEtiqueta.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <iterator>
 
 namespace kapro {
 
@@ -61,7 +63,7 @@ QString formatarPeso(double valor) {
     return local.toString(valor, 'f', 3);
 }
 
-void MainTableModel::carregar(TQuery& consulta) {
+std::vector<MainTableModel::Linha> MainTableModel::lerLinhas(TQuery& consulta) {
     // A field follows the query's current row, so the pointers stay valid while it moves.
     std::array<const TField*, kColunasGrade.size()> campos{};
     for (std::size_t c = 0; c < kColunasGrade.size(); ++c)
@@ -79,15 +81,33 @@ void MainTableModel::carregar(TQuery& consulta) {
         if (!linha.cor.isValid() && situacao.asString() == etiqueta::kFalhou)
             linha.cor = kCorSemEtiqueta;
         linhas.push_back(std::move(linha));
+        m_ultimoEvento = std::max(m_ultimoEvento, id.asFloat());
     }
+    return linhas;
+}
+
+void MainTableModel::carregar(TQuery& consulta) {
+    m_ultimoEvento = 0;
+    std::vector<Linha> linhas = lerLinhas(consulta);
     beginResetModel();
-    m_linhas = std::move(linhas);
+    m_linhas.assign(std::make_move_iterator(linhas.begin()), std::make_move_iterator(linhas.end()));
     endResetModel();
+}
+
+void MainTableModel::acrescentar(TQuery& consulta) {
+    std::vector<Linha> novas = lerLinhas(consulta);
+    if (novas.empty())
+        return;
+    beginInsertRows({}, 0, static_cast<int>(novas.size()) - 1);
+    m_linhas.insert(m_linhas.begin(), std::make_move_iterator(novas.begin()),
+                    std::make_move_iterator(novas.end()));
+    endInsertRows();
 }
 
 void MainTableModel::limpar() {
     beginResetModel();
     m_linhas.clear();
+    m_ultimoEvento = 0;
     endResetModel();
 }
 

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QString>
 #include <array>
+#include <deque>
 #include <vector>
 
 namespace kapro {
@@ -56,7 +57,12 @@ public:
 
     // Replaces the rows with those of an open query (the query is read from its first row).
     void carregar(TQuery& consulta);
+    // Puts the rows of an open query (newest first, every one newer than the grid's) above the grid's
+    // rows, as a reload would show them.
+    void acrescentar(TQuery& consulta);
     void limpar();
+    // id_producao_automatica of the newest event in the grid; 0 when it has none.
+    double ultimoEvento() const { return m_ultimoEvento; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -74,7 +80,11 @@ private:
         Variant id;
         QColor cor;
     };
-    std::vector<Linha> m_linhas;
+    // The query's rows from its first; the newest event's id goes to m_ultimoEvento.
+    std::vector<Linha> lerLinhas(TQuery& consulta);
+
+    std::deque<Linha> m_linhas; // newest first; new events go to the front
+    double m_ultimoEvento = 0;
 };
 
 } // namespace kapro

@@ -428,13 +428,47 @@ void TF_ProducaoAutomatizada::AtualizaBotaoInicio() {
     pnInicio->setEnabled(true);
 }
 
+double TF_ProducaoAutomatizada::dataGrade() const {
+    return delphiDate(cxDateEdit1->date());
+}
+
+double TF_ProducaoAutomatizada::linhaGrade() const {
+    return Q_Empresa->fieldByName(QStringLiteral("id_linha_producao")).asFloat();
+}
+
 void TF_ProducaoAutomatizada::btnatualizarClick() {
     MainTable->close();
-    MainTable->paramByName(QStringLiteral("data_criacao")).setAsDateTime(delphiDate(cxDateEdit1->date()));
-    MainTable->paramByName(QStringLiteral("id_linha_producao"))
-        .setAsFloat(Q_Empresa->fieldByName(QStringLiteral("id_linha_producao")).asFloat());
+    MainTable->paramByName(QStringLiteral("data_criacao")).setAsDateTime(dataGrade());
+    MainTable->paramByName(QStringLiteral("id_linha_producao")).setAsFloat(linhaGrade());
     MainTable->open();
     DS_MainTable->carregar(*MainTable);
+    m_filtroGrade = std::pair(dataGrade(), linhaGrade());
+    ajustarColunas();
+    aplicarFiltroErro();
+    AtualizarIndicadores();
+}
+
+void TF_ProducaoAutomatizada::AcrescentarEventos() {
+    if (m_filtroGrade != std::pair(dataGrade(), linhaGrade())) {
+        btnatualizarClick();
+        return;
+    }
+    if (!m_novosEventos) {
+        // MainTable's own text, so a new row looks exactly as the refresh would show it; the event
+        // ids come from a sequence, so the rows after the newest one in the grid are the new ones.
+        m_novosEventos = std::make_unique<TQuery>(QStringLiteral("Data_Base"));
+        m_novosEventos->setSql(QStringLiteral("select * from (") + MainTable->sql() +
+                               QStringLiteral(") where id_producao_automatica > :ultimo_evento "
+                                              "order by id_producao_automatica desc"));
+    }
+    TQuery& novos = *m_novosEventos;
+    novos.close();
+    novos.paramByName(QStringLiteral("data_criacao")).setAsDateTime(m_filtroGrade->first);
+    novos.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(m_filtroGrade->second);
+    novos.paramByName(QStringLiteral("ultimo_evento")).setAsFloat(DS_MainTable->ultimoEvento());
+    novos.open();
+    DS_MainTable->acrescentar(novos);
+    novos.close();
     ajustarColunas();
     aplicarFiltroErro();
     AtualizarIndicadores();

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -106,7 +107,8 @@ public:
     void Monitoragem(const QString& FMsg) override;
     void LimparMonitor() override;
     void MostrarProgresso(const QString& texto) override; // edtprogresso
-    void AtualizarGrade() override { btnatualizarClick(); }
+    // After an event the thread recorded: adds the grid's new rows (AcrescentarEventos).
+    void AtualizarGrade() override { AcrescentarEventos(); }
     void SinalizarErro(bool reiniciar) override;
     // State of cbReiniciaThread, readable from any thread.
     bool reiniciaAutomatico() const override { return m_reiniciaAutomatico.load(); }
@@ -117,6 +119,10 @@ public:
     DadosPainel dadosPainel() const;
 
     void btnatualizarClick(); // refresh the grid (UI thread)
+    // Puts the events recorded since the grid was loaded above its rows, as the refresh would show
+    // them, without reading the day again; a grid not loaded yet, or loaded for another date or line
+    // than the screen now shows, is refreshed instead (UI thread).
+    void AcrescentarEventos();
     void ControlaProcesso(bool ativar);
 
     // --- Handlers ------------------------------------------------------------------------------
@@ -183,6 +189,14 @@ private:
     std::shared_ptr<TConclusaoEtiqueta> m_reimpressao;
     Variant m_idReimpressao;
     QTimer* m_esperaReimpressao = nullptr;
+
+    double dataGrade() const;  // the date the screen shows, as MainTable's :data_criacao
+    double linhaGrade() const; // the line chosen, as MainTable's :id_linha_producao
+
+    // MainTable's rows after a given event, for AcrescentarEventos.
+    std::unique_ptr<TQuery> m_novosEventos;
+    // The date and line of the grid's rows; unset until the first refresh.
+    std::optional<std::pair<double, double>> m_filtroGrade;
 
     TThreadLeitura* m_threadLeitura = nullptr;
     // Every reading thread created and not yet through its on-terminate handler, with whether it

@@ -135,6 +135,57 @@ TEST_F(GradeTest, RefreshListsTheDaysEventsOfTheLineNewestFirstWithTheirColours)
     EXPECT_EQ(mensagens(*t.tela), QStringList({"ERROR_0002: ontem"}));
 }
 
+// After a recorded event the grid gets the rows recorded since it was loaded, on top, exactly as a
+// refresh shows them, without reading the day again; a grid loaded for another line is refreshed.
+TEST_F(GradeTest, EventsAfterTheRefreshAreAddedOnTopAsTheRefreshShowsThem) {
+    TelaTeste t;
+    t.tela->show();
+    MainTableModel& grade = *t.tela->DS_MainTable;
+    int recargas = 0;
+    QObject::connect(&grade, &QAbstractItemModel::modelReset, [&] { ++recargas; });
+    const auto linhas = [&] {
+        std::vector<std::vector<QString>> todas;
+        for (int r = 0; r < grade.rowCount(); ++r) {
+            todas.emplace_back();
+            for (int c = 0; c < grade.columnCount(); ++c)
+                todas.back().push_back(grade.data(grade.index(r, c), Qt::DisplayRole).toString());
+        }
+        return todas;
+    };
+
+    t.escolherLinha("LINHA A");
+    t.tela->AtualizarGrade(); // not loaded yet: a refresh
+    EXPECT_EQ(recargas, 1);
+    ASSERT_EQ(grade.rowCount(), 2);
+
+    for (int caixa = 1; caixa <= 2; ++caixa) { // the second box after the first
+        const Id pe = db.preEtiqueta({{"id_linha_producao", linhaA}});
+        const Id le = db.loteEntrada({{"peso", 20.0 + caixa}, {"tara_total", 0.5}, {"quantidade", 4}});
+        evento(linhaA, hoje + 0.70 + caixa / 100.0, "Gerado Lote Entrada",
+               {{"id_pre_etiqueta", pe}, {"id_lote_entrada", le}});
+        evento(linhaB, hoje + 0.71 + caixa / 100.0, "ERROR_0001: outra linha");
+        evento(linhaA, hoje + 0.72 + caixa / 100.0, QStringLiteral("ERROR_0005: caixa %1").arg(caixa));
+        recargas = 0;
+        t.tela->AtualizarGrade();
+        EXPECT_EQ(recargas, 0) << "box " << caixa;
+        ASSERT_EQ(grade.rowCount(), 2 + 2 * caixa);
+        EXPECT_EQ(grade.valor(0, kColunaMensagem).toString(),
+                  QStringLiteral("ERROR_0005: caixa %1").arg(caixa));
+        EXPECT_EQ(grade.corLinha(0), kCorErro0005);
+        const auto acrescentadas = linhas();
+        t.tela->btnatualizarClick();
+        EXPECT_EQ(linhas(), acrescentadas) << "box " << caixa;
+    }
+
+    t.tela->AtualizarGrade(); // nothing new
+    EXPECT_EQ(grade.rowCount(), 6);
+    t.escolherLinha("TODAS");
+    recargas = 0;
+    t.tela->AtualizarGrade();
+    EXPECT_EQ(recargas, 1);
+    EXPECT_EQ(grade.rowCount(), 10);
+}
+
 // A demo day's rows (its product, its box numbers, the errors its readings can give, a pre-label id
 // of the reading's ten digits) on an operator's 1600 x 1000 screen: every column holds the whole
 // text of each of its cells inside the grid (the standard widths stay the minimum); on a narrower
