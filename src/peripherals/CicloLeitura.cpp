@@ -44,7 +44,7 @@ CicloLeitura::CicloLeitura(FontesCiclo& fontes, EstadoCiclo estado, TQuery& Q_Au
 QString CicloLeitura::capturar() {
     QString leitura;
     while (!m_fontes.terminado()) {
-        leitura = AparaPacote(m_fontes.leitor());
+        leitura = AparaPacote(m_fontes.retirarLeitor());
         if (!leitura.isEmpty())
             break;
         m_relogio.pausar(kPausaEsperaLeituraMs);

@@ -42,14 +42,16 @@ class FontesCiclo {
 public:
     virtual ~FontesCiclo() = default;
     virtual bool terminado() const = 0;
-    virtual QString leitor() const = 0;       // the reader slot
+    virtual QString retirarLeitor() = 0;      // the oldest scan not yet taken; empty when none
     virtual QStringList pacotesBalanca() = 0; // serial scale packets not yet taken, oldest first
     virtual QString retirarRede() = 0;        // network text not yet consumed
     virtual void enviarBalanca(const QByteArray& comando) = 0; // to the scale in use; returns at once
     virtual QString leituraGenerica(const QString& frame) = 0; // parse one frame: weight text or empty
     virtual void sincronizar() = 0;                            // "Lendo Peso..." (queued)
     virtual void monitorar(const QString& texto) = 0;          // a monitor line (queued)
-    virtual void limparBuffers() = 0;                          // reader and scale serial ports
+    // The scale's serial port. The reader's is left alone: a scan that arrives while a box is
+    // handled stays queued for the thread, which records it (TThreadLeitura::RegistrarLeiturasOcupado).
+    virtual void limparBuffers() = 0;
 };
 
 // The thread fields the cycle sets.

@@ -6,7 +6,6 @@ namespace kapro {
 
 void UltimoValor::gravar(const QString& texto) {
     std::lock_guard guard(m_lock);
-    m_texto = texto;
     m_pacotes << texto;
     if (m_pacotes.size() > kMaxPacotes)
         m_pacotes.removeFirst();
@@ -25,14 +24,14 @@ void UltimoValor::limpar() {
     m_pacotes.clear();
 }
 
-QString UltimoValor::ler() const {
-    std::lock_guard guard(m_lock);
-    return m_texto;
-}
-
 QString UltimoValor::retirar() {
     std::lock_guard guard(m_lock);
     return std::exchange(m_texto, QString());
+}
+
+QString UltimoValor::retirarPacote() {
+    std::lock_guard guard(m_lock);
+    return m_pacotes.isEmpty() ? QString() : m_pacotes.takeFirst();
 }
 
 QStringList UltimoValor::retirarPacotes() {

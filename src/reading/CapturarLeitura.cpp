@@ -1,6 +1,8 @@
 // CapturarLeitura: the input of one reading, on the reading thread. Scale station mode waits for a
 // pre-label scan and weighs the box (CicloLeitura); PLC conveyor mode reads the PLC's tags.
+#include "db/TQuery.h"
 #include "peripherals/CicloLeitura.h"
+#include "peripherals/Rotinas.h"
 #include "peripherals/TClientSocket.h"
 #include "peripherals/TComPort.h"
 #include "peripherals/TParametrizacaoPeriferico.h"
@@ -10,13 +12,17 @@ namespace kapro {
 
 namespace {
 
+// The message of a scan that came while the station was busy; the code follows it.
+const QString kErroLeituraOcupado =
+    kErro0002 + QStringLiteral(" - pré-etiqueta lida com a estação ocupada: ");
+
 // The reading thread's side of the cycle: the thread's latest-value slots, the stop flag and the ports.
 class FontesThread final : public FontesCiclo {
 public:
     explicit FontesThread(TThreadLeitura& t) : m_t(t) {}
 
     bool terminado() const override { return m_t.terminated(); }
-    QString leitor() const override { return m_t.retornos.vRetornoComPortLeitor.ler(); }
+    QString retirarLeitor() override { return m_t.retornos.vRetornoComPortLeitor.retirarPacote(); }
     QStringList pacotesBalanca() override { return m_t.retornos.vRetornoComPortBalanca.retirarPacotes(); }
     QString retirarRede() override { return m_t.retornos.vRetornossClientBalanca.retirar(); }
     void enviarBalanca(const QByteArray& comando) override {
@@ -29,9 +35,8 @@ public:
     void sincronizar() override { m_t.EnfileirarSincronizar(); }
     void monitorar(const QString& texto) override { m_t.Monitoragem(texto); }
     void limparBuffers() override {
-        for (TComPort* porta : {m_t.ComPortLeitor.get(), m_t.ComPortBalancaAtiva})
-            if (porta && porta->connected())
-                porta->clearBuffers();
+        if (m_t.ComPortBalancaAtiva && m_t.ComPortBalancaAtiva->connected())
+            m_t.ComPortBalancaAtiva->clearBuffers();
     }
 
 private:
@@ -40,9 +45,33 @@ private:
 
 } // namespace
 
+void TThreadLeitura::RegistrarLeiturasOcupado() {
+    // Scans queued while the station handled the previous box: those boxes went on unweighed. The
+    // box on the scale by now may be another one, so they are not weighed late; each gets an error
+    // row that names its code, which the operator sees in the grid.
+    const QStringList pacotes = retornos.vRetornoComPortLeitor.retirarPacotes();
+    bool registrou = false;
+    for (const QString& pacote : pacotes) {
+        const QString codigo = AparaPacote(pacote);
+        if (codigo.isEmpty())
+            continue;
+        Monitoragem(QStringLiteral("Leitura recebida com a estação ocupada: ") + codigo);
+        FRetorno = codigo;
+        vERRO = kErroLeituraOcupado + codigo;
+        vLinhaProducao = Q_Empresa->fieldByName(QStringLiteral("id_linha_producao")).asInteger();
+        InserirLogProducao(NovoIdProducaoAutomatica(), LogProducao::Erro);
+        registrou = true;
+    }
+    if (!registrou)
+        return;
+    ZeraVariaveisThread();
+    EnfileirarAtualizacao();
+}
+
 QString TThreadLeitura::CapturarLeitura() {
     if (modoPlc())
         return CapturarLeituraPlc();
+    RegistrarLeiturasOcupado();
     FontesThread fontes(*this);
     CicloLeitura ciclo(fontes, {vERRO, vLinhaProducao, vLimite, vImprimiEtiquetaErro, pesagemAtiva}, *Q_Aux,
                        *Q_LinhaProducao, *objBalanca, *parametroPeriferico);

@@ -122,7 +122,7 @@ void TThreadLeitura::LiberarQuerys() {
 }
 
 void TThreadLeitura::ZeraVariaveisThread() {
-    retornos.vRetornoComPortLeitor.limpar();
+    // The reader's queue keeps what came during the previous box: CapturarLeitura records it.
     retornos.vRetornoComPortBalanca.limpar();
     vERRO.clear();
     FCodigoProduto.clear();

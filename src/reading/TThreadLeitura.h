@@ -132,6 +132,8 @@ public:
     TPeriferico* BalancaPorIndice(int indice);
     QString LeituraGenerica(const QString& vString); // weight text or empty
     QString CapturarLeitura();                       // the reading string (may be empty)
+    // Scale station: an error row for each scan that came while the previous box was handled.
+    void RegistrarLeiturasOcupado();
 
     // --- Steps of a reading (implemented in other files of src/reading) -------------------------
     void DecodificarLeitura();                            // decoding and pre-label checks

@@ -62,6 +62,37 @@ TEST_P(Weighing, ABoxWeighedOnlyInMotionIsNotRecorded) {
               1);
 }
 
+// A pre-label scanned while the station still weighs the box before it is not weighed late (another
+// box may be on the scale by then): it gets an error row of the line that names its code, and the
+// box after it is recorded as usual.
+TEST(BusyStation, AScanDuringTheBoxBeforeGetsAnErrorRowNamingItsCode) {
+    Station s;
+    s.exec(QStringLiteral(
+        "update kapro_pcp.linha_producao set timeout_pesagem = 1500 where id_linha_producao = 1"));
+    const std::unique_ptr<Child> scale = s.startScale(20.5);
+    const std::unique_ptr<Child> reader = s.startReader();
+    const std::unique_ptr<Child> host = s.startHost(QStringLiteral("LINHA 1"), 4);
+    ASSERT_TRUE(s.scan(*reader, s.code(1))) << host->output().toStdString();
+
+    reader->send(s.code(2));
+    waitUntil([] { return false; }, 400); // box 2 is being weighed
+    reader->send(s.code(3));
+    ASSERT_TRUE(waitUntil([&] { return s.productionRows() == 3; }, 20000)) << host->output().toStdString();
+    ASSERT_TRUE(s.scan(*reader, s.code(4))) << host->output().toStdString();
+    ASSERT_TRUE(host->waitForExit(60000));
+    ASSERT_EQ(host->exitCode(), 0) << host->output().toStdString();
+
+    const Results r = readResults(s);
+    EXPECT_EQ(r.successPreLabels, QStringList({"1", "2", "4"}));
+    EXPECT_EQ(r.errors, QStringList{"-|ERROR_0002"});
+    EXPECT_EQ(
+        s.column(QStringLiteral("select mensagem_erro || '|' || id_linha_producao || '|' || string_plc "
+                                "from kapro_pcp.producao_automatica where id_lote_entrada is null")),
+        QStringList{QStringLiteral("ERROR_0002: Não leitura de peso na balança - pré-etiqueta lida com a "
+                                   "estação ocupada: %1|1|%1")
+                        .arg(s.code(3))});
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, Weighing, ::testing::ValuesIn(kScales),
                          [](const auto& info) { return std::string(info.param.name); });
 

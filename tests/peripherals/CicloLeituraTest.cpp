@@ -28,7 +28,7 @@ public:
     Fontes(TBalanca& balanca, std::atomic<bool>& pesagemAtiva)
         : m_balanca(balanca), m_pesagemAtiva(pesagemAtiva) {}
     bool terminado() const override { return parar; }
-    QString leitor() const override { return leitorSlot.ler(); }
+    QString retirarLeitor() override { return leitorSlot.retirarPacote(); }
     QStringList pacotesBalanca() override { return balancaSlot.retirarPacotes(); }
     QString retirarRede() override { return redeSlot.retirar(); }
     void enviarBalanca(const QByteArray& comando) override { comandos << comando; }
@@ -158,6 +158,16 @@ TEST_F(Ciclo, PreLabelAndLineErrorsStopBeforeWeighing) {
         EXPECT_FALSE(pesagemAtiva);
     }
     EXPECT_EQ(fontes.limpezas, 3);
+}
+
+// A second scan that came with the first stays queued for the thread, which records it; the ports'
+// clearing at the end of the cycle does not touch it.
+TEST_F(Ciclo, TakesTheOldestScanAndLeavesTheNextOneQueued) {
+    fontes.leitorSlot.gravar(QLatin1String(kSemNumero));
+    fontes.leitorSlot.gravar(QLatin1String(kInexistente));
+    EXPECT_EQ(capturar(), QLatin1String(kSemNumero));
+    EXPECT_EQ(vERRO, kErro0001);
+    EXPECT_EQ(fontes.leitorSlot.retirarPacotes(), QStringList{QLatin1String(kInexistente)});
 }
 
 TEST_F(Ciclo, WindowLastsTheLinesTimeoutAndTakesTheWeightInGrams) {
