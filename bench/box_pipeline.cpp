@@ -1,15 +1,26 @@
 // One box through the station, from an accepted reading to the label's last byte at the printer
 // port, on a database with a plant-year of history (bench/support/PlantYear): the reading thread of
-// scale station line 1 of the demo plant, run by a recording panel in place of the production
-// screen, takes the reading from its reading-source hook instead of the reader and the weighing
-// window, decodes and checks it, records the box in one transaction, draws the box number and waits
-// for the label worker, which writes the ZPL label to a file port; the 800 ms confirmation pause is
-// replaced by a no-op. A box ends when the thread is back at its reading source. Reports the median
-// and the 99th percentile.
+// scale station line 1 of the demo plant takes the reading from its reading-source hook instead of
+// the reader and the weighing window, decodes and checks it, records the box in one transaction,
+// draws the box number and waits for the label worker, which writes the ZPL label to a file port;
+// the 800 ms confirmation pause is replaced by a no-op. A box ends when the thread is back at its
+// reading source.
 //
-// The first run builds the plant-year database (about a minute) and keeps it in the temporary
-// folder; every run works on a copy.
+// BM_BoxPipeline/<path> runs the boxes of one path with a recording panel in place of the screen:
+// the company's default order (its open item holds the year's lot entries), the order scheduled for
+// today and the export order (separation lots and samples); "empty_database" is the default order
+// on the demo plant alone. Each reports the median and p99 of a box, and the same statements the
+// boxes ran (traced on the connection) replayed bare on the same database, each box in a
+// transaction rolled back: bare_median_ms and ratio = median / bare median. The default order's
+// run also reports vs_empty = its median / the empty database's.
+// BM_ScreenShown runs the default order with the production screen shown (offscreen) and reports
+// the whole process's CPU per box and its resident memory at box 1,000 and at the last box.
+//
+// KAPRO_BENCH_BOXES (default 500) and KAPRO_BENCH_SCREEN_BOXES (default 5000) set the box counts;
+// KAPRO_BENCH_LOT_ENTRIES (default 1000000) the history's size (the file is built once, about two
+// minutes at full size, and kept in the temporary folder; every run works on a copy).
 #include "PlantYear.h"
+#include "ProcessUsage.h"
 
 #include "db/Connection.h"
 #include "db/ConnectionImpl.h"
@@ -18,18 +29,29 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "reading/PainelTeste.h"
 #include "reading/TThreadLeitura.h"
+#include "screen/MainTableModel.h"
+#include "screen/U_ProducaoAutomatizada.h"
+#include "server/Server.h"
 #include "server/Sqlite.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <sqlite3.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,8 +59,116 @@ namespace {
 using namespace kapro;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFirstBenchPreLabel = 900001; // fresh pre-labels of line 1, one per box
-constexpr int kBenchPreLabels = 20000;
+int variavel(const char* nome, int padrao) {
+    const QByteArray valor = qgetenv(nome);
+    return valor.isEmpty() ? padrao : valor.toInt();
+}
+
+const int kCaixas = variavel("KAPRO_BENCH_BOXES", 500);
+const int kCaixasTela = variavel("KAPRO_BENCH_SCREEN_BOXES", 5000);
+constexpr int kCaixaReferencia = 1000;         // the screen run's memory and CPU are measured from this box
+constexpr int kPreEtiquetasPorCaminho = 20000; // pre-label ids of a path: its first one and after
+
+// A box of the demo plant's line 1: its product, pieces, fresh pre-labels and order item.
+struct Caminho {
+    const char* nome;
+    const char* produto; // 9 digits of the code
+    int sequencial;      // sequencial_produto
+    int pecas;
+    int primeiraPreEtiqueta;
+    int item; // the order item the box goes to, kept open for the whole run
+};
+const Caminho kPadrao{"default_order", "000010234", 1, 12, 900001, 1001};
+const Caminho kProgramada{"scheduled_order", "000010235", 2, 6, 920001, 1011};
+const Caminho kExportacao{"export_order", "000030100", 4, 8, 940001, 1021};
+const Caminho kTela{"screen", "000010234", 1, 12, 960001, 1001};
+
+QString leitura(const Caminho& c, int preEtiqueta) {
+    // Code: product (9), pre-label (10), "110", pieces (2), "0"; then the weight, 20.5 kg.
+    return QLatin1String(c.produto) + QStringLiteral("%1").arg(preEtiqueta, 10, 10, QLatin1Char('0')) +
+           QStringLiteral("110") + QStringLiteral("%1").arg(c.pecas, 2, 10, QLatin1Char('0')) +
+           QStringLiteral("0020500g");
+}
+
+int contar(const QString& sql) {
+    TQuery q;
+    q.setSql(sql);
+    q.open();
+    return q.field(0).asInteger();
+}
+
+double percentil(std::vector<double> ms, double p) {
+    if (ms.empty())
+        return 0;
+    std::sort(ms.begin(), ms.end());
+    return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * static_cast<double>(ms.size())))];
+}
+
+// A copy of a database, open for the whole process, with a file as the printer port.
+class Base {
+public:
+    explicit Base(bool comHistorico) {
+        const QString arquivo = m_dir.filePath(QStringLiteral("estacao.db"));
+        if (comHistorico) {
+            bench::PlantYearSize tamanho;
+            tamanho.lotEntries = variavel("KAPRO_BENCH_LOT_ENTRIES", tamanho.lotEntries);
+            tamanho.logRows = 2 * tamanho.lotEntries;
+            tamanho.orders = std::max(30, tamanho.lotEntries / 50);
+            tamanho.separationLots = std::max(10, tamanho.lotEntries / 50);
+            QFile::copy(bench::plantYearDatabase(tamanho), arquivo);
+            handle = openConnection(arquivo);
+        } else {
+            handle = createDatabase(arquivo);
+            const auto conexao = db::connectionFor(handle);
+            std::lock_guard trava(conexao->mutex());
+            server::loadDemoPlant(conexao->db());
+        }
+        porta = m_dir.filePath(QStringLiteral("LPT1"));
+        const auto conexao = db::connectionFor(handle);
+        std::lock_guard trava(conexao->mutex());
+        server::execScript(
+            conexao->db(),
+            QStringLiteral("UPDATE \"kapro_pcp.parametro_balanca\" SET porta_impressora_1 = '%1'")
+                .arg(porta));
+    }
+
+    // The path's pre-labels for the boxes of a run, printed today, and its item kept open.
+    void prepararCaminho(const Caminho& c, int caixas) {
+        const auto conexao = db::connectionFor(handle);
+        std::lock_guard trava(conexao->mutex());
+        server::execScript(
+            conexao->db(),
+            QStringLiteral(
+                "WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < %4) "
+                "INSERT INTO \"kapro_pcp.pre_etiqueta\" (id_pre_etiqueta, id_linha_producao, "
+                "sequencial_produto, pecas, amostra, amostra_automatica, data_criacao) "
+                "SELECT %1 + i, 1, %2, %3, 'N', 0, julianday('now', 'localtime') - 2415018.5 FROM k; "
+                "UPDATE \"kapro_pcp.item_tabela_pcp\" SET quantidade_produzir = 1e9 "
+                "WHERE id_item_tabela_pcp = %5")
+                .arg(c.primeiraPreEtiqueta)
+                .arg(c.sequencial)
+                .arg(c.pecas)
+                .arg(caixas - 1)
+                .arg(c.item));
+    }
+    ~Base() { closeConnection(handle); }
+
+    DbHandle handle = 0;
+    QString porta;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+Base& basePlantYear() {
+    static Base base(true);
+    return base;
+}
+
+Base& baseVazia() {
+    static Base base(false);
+    return base;
+}
 
 // Hand-over between the benchmark (UI thread) and the reading thread's reading source.
 class Esteira {
@@ -62,11 +192,10 @@ public:
         return leitura;
     }
 
-    // UI thread: one box; returns its time, keeping the UI thread's queue running meanwhile (the
-    // label worker synchronises with it).
+    // UI thread: one box; returns its time, keeping the UI thread's events running meanwhile.
     Clock::duration caixa(const QString& leitura) {
-        // The UI thread's work for the previous box (queued calls of the thread) is done before the
-        // next box arrives, as it is on a line where boxes come seconds apart.
+        // The UI thread's work for the previous box (queued calls, painting) is done before the next
+        // box arrives, as it is on a line where boxes come seconds apart.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QEventLoop espera;
@@ -93,115 +222,251 @@ private:
     QEventLoop* m_espera = nullptr;
 };
 
-void executar(const QString& banco, const QString& sql) {
-    TQuery q(banco);
-    q.setSql(sql);
-    q.execSql();
-}
-
-int contar(const QString& sql) {
-    TQuery q;
-    q.setSql(sql);
-    q.open();
-    return q.field(0).asInteger();
-}
-
-double percentil(std::vector<double> ms, double p) {
-    std::sort(ms.begin(), ms.end());
-    return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * static_cast<double>(ms.size())))];
-}
-
-void BM_BoxPipeline(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString copia = dir.filePath(QStringLiteral("plant-year.db"));
-    if (!QFile::copy(bench::plantYearDatabase(), copia)) {
-        state.SkipWithError("cannot copy the plant-year database");
-        return;
+// The statements the connection runs, as SQLite runs them (bound values written in), per box.
+class Rastro {
+public:
+    explicit Rastro(DbHandle handle) : m_conexao(db::connectionFor(handle)) {
+        std::lock_guard trava(m_conexao->mutex());
+        sqlite3_trace_v2(m_conexao->db(), SQLITE_TRACE_STMT, &Rastro::anotar, this);
     }
-    const DbHandle handle = openConnection(copia);
-    {
-        TDatabase base(QStringLiteral("Data_Base"));
-        base.adoptHandle(handle);
-        const QString porta = dir.filePath(QStringLiteral("LPT1"));
-        executar(
-            base.databaseName(),
-            QStringLiteral("update kapro_pcp.parametro_balanca set porta_impressora_1 = '%1'").arg(porta));
-        {
-            // Fresh pre-labels of the picanha box (product 10234, 12 pieces) on line 1 (default order
-            // 100, item 1001).
-            const auto conexao = db::connectionFor(handle);
-            std::lock_guard trava(conexao->mutex());
-            server::execScript(
-                conexao->db(),
-                QStringLiteral(
-                    "WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < %2) "
-                    "INSERT INTO \"kapro_pcp.pre_etiqueta\" (id_pre_etiqueta, id_linha_producao, "
-                    "sequencial_produto, pecas, amostra, amostra_automatica, data_criacao) "
-                    "SELECT %1 + i, 1, 1, 12, 'N', 0, julianday('now', 'localtime') - 2415018.5 FROM k")
-                    .arg(kFirstBenchPreLabel)
-                    .arg(kBenchPreLabels - 1));
-            // The default order's item for them stays open for every box of the run.
-            server::execScript(conexao->db(),
-                               QStringLiteral("UPDATE \"kapro_pcp.item_tabela_pcp\" SET "
-                                              "quantidade_produzir = 1e9 WHERE id_item_tabela_pcp = 1001"));
-        }
-        const int antes = contar(QStringLiteral("select count(*) from kapro_pcp.lote_entrada"));
+    ~Rastro() { parar(); }
 
-        int mensagens = 0;
+    void parar() {
+        if (!m_ativo)
+            return;
+        std::lock_guard trava(m_conexao->mutex());
+        sqlite3_trace_v2(m_conexao->db(), 0, nullptr, nullptr);
+        m_ativo = false;
+    }
+    void novaCaixa() {
+        std::lock_guard trava(m_lock);
+        m_caixas.emplace_back();
+    }
+
+    // Each box's statements again on the connection, prepared beforehand (as the station's own are,
+    // from its statement cache) and run in a transaction rolled back; ms per box. With
+    // KAPRO_BENCH_SLOWEST set, the slowest statement of the run goes to the standard error.
+    std::vector<double> repetir() {
+        parar();
+        std::lock_guard trava(m_conexao->mutex());
+        sqlite3* db = m_conexao->db();
+        std::vector<double> ms;
+        double pior = 0;
+        std::string maisLento;
+        for (const std::vector<std::string>& caixa : m_caixas) {
+            server::execScript(db, QStringLiteral("BEGIN"));
+            double total = 0;
+            for (const std::string& sql : caixa) {
+                sqlite3_stmt* s = nullptr;
+                if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK) {
+                    const Clock::time_point inicio = Clock::now();
+                    while (sqlite3_step(s) == SQLITE_ROW) {
+                    }
+                    const double passo =
+                        std::chrono::duration<double, std::milli>(Clock::now() - inicio).count();
+                    total += passo;
+                    if (passo > pior) {
+                        pior = passo;
+                        maisLento = sql;
+                    }
+                }
+                sqlite3_finalize(s);
+            }
+            ms.push_back(total);
+            server::execScript(db, QStringLiteral("ROLLBACK"));
+        }
+        if (!qgetenv("KAPRO_BENCH_SLOWEST").isEmpty())
+            std::fprintf(stderr, "slowest statement (%.3f ms): %s\n", pior, maisLento.c_str());
+        return ms;
+    }
+
+private:
+    static int anotar(unsigned, void* contexto, void* p, void* x) {
+        auto* rastro = static_cast<Rastro*>(contexto);
+        const char* texto = static_cast<const char*>(x);
+        // Statements of triggers run again with their own statement; transaction control is the
+        // replay's own.
+        if (!texto || std::strncmp(texto, "--", 2) == 0)
+            return 0;
+        char* expandido = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+        std::string sql = expandido ? expandido : texto;
+        sqlite3_free(expandido);
+        std::string inicio = sql.substr(0, 9);
+        std::transform(inicio.begin(), inicio.end(), inicio.begin(), ::toupper);
+        for (const char* controle : {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE", "END"})
+            if (inicio.rfind(controle, 0) == 0)
+                return 0;
+        std::lock_guard trava(rastro->m_lock);
+        if (!rastro->m_caixas.empty())
+            rastro->m_caixas.back().push_back(std::move(sql));
+        return 0;
+    }
+
+    std::shared_ptr<db::Connection> m_conexao;
+    bool m_ativo = true;
+    std::mutex m_lock; // guards m_caixas (the tracing threads append)
+    std::vector<std::vector<std::string>> m_caixas;
+};
+
+// Label confirmation and messages replaced for the run.
+class EtiquetasSemPausa {
+public:
+    EtiquetasSemPausa() {
         TGeraEtiquetaTesteira::definirPausaConfirmacao([](std::chrono::milliseconds) {});
-        TGeraEtiquetaTesteira::definirExibicaoMensagem([&](const QString&, int, bool) { ++mensagens; });
+        TGeraEtiquetaTesteira::definirExibicaoMensagem([this](const QString&, int, bool) { ++mensagens; });
+    }
+    ~EtiquetasSemPausa() {
+        TGeraEtiquetaTesteira::definirPausaConfirmacao(nullptr);
+        TGeraEtiquetaTesteira::definirExibicaoMensagem(nullptr);
+    }
+    std::atomic<int> mensagens{0};
+};
+
+// Boxes recorded as lot entries among the path's pre-labels, and the first error text of the others.
+void contarCaixas(benchmark::State& state, const Caminho& c, int caixas) {
+    const QString faixa = QStringLiteral("id_pre_etiqueta between %1 and %2")
+                              .arg(c.primeiraPreEtiqueta)
+                              .arg(c.primeiraPreEtiqueta + kPreEtiquetasPorCaminho);
+    state.counters["boxes_recorded"] = contar(
+        QStringLiteral("select count(*) from kapro_pcp.producao_automatica where id_lote_entrada is not null "
+                       "and %1")
+            .arg(faixa));
+    state.counters["boxes_with_error"] =
+        contar(QStringLiteral(
+                   "select count(*) from kapro_pcp.producao_automatica where id_lote_entrada is null and %1")
+                   .arg(faixa));
+    TQuery erro;
+    erro.setSql(QStringLiteral("select max(mensagem_erro) from kapro_pcp.producao_automatica "
+                               "where id_lote_entrada is null and %1")
+                    .arg(faixa));
+    erro.open();
+    if (!erro.field(0).asString().isEmpty())
+        state.SetLabel(erro.field(0).asString().left(60).toStdString());
+    if (caixas == 0)
+        state.SkipWithError("no box ran");
+}
+
+double g_medianaVazia = 0; // the empty database's median, for the default order's vs_empty
+
+void BM_BoxPipeline(benchmark::State& state, const Caminho& c, bool vazia) {
+    Base& base = vazia ? baseVazia() : basePlantYear();
+    base.prepararCaminho(c, kCaixas);
+    TDatabase banco(QStringLiteral("Data_Base"));
+    banco.adoptHandle(base.handle);
+    {
+        EtiquetasSemPausa etiquetas;
+        Rastro rastro(base.handle);
         Esteira esteira;
         auto painel = std::make_unique<test::PainelGravador>();
         painel->iniciar(test::dadosDoBanco(QStringLiteral("LINHA 1")),
                         [&esteira](TThreadLeitura& th) { return esteira.proxima(th); });
-
         std::vector<double> ms;
-        int preEtiqueta = kFirstBenchPreLabel;
+        int preEtiqueta = c.primeiraPreEtiqueta;
         for (auto _ : state) {
-            if (preEtiqueta >= kFirstBenchPreLabel + kBenchPreLabels) {
-                state.SkipWithError("out of pre-labels");
-                break;
-            }
-            const QString leitura =
-                QStringLiteral("000010234%1110120020500g").arg(preEtiqueta++, 10, 10, QLatin1Char('0'));
-            const Clock::duration tempo = esteira.caixa(leitura);
-            const double s = std::chrono::duration<double>(tempo).count();
+            rastro.novaCaixa();
+            const double s = std::chrono::duration<double>(esteira.caixa(leitura(c, preEtiqueta++))).count();
             state.SetIterationTime(s);
             ms.push_back(s * 1000.0);
         }
         painel->parar();
         painel.reset(); // waits for the thread
-        TGeraEtiquetaTesteira::definirPausaConfirmacao(nullptr);
-        TGeraEtiquetaTesteira::definirExibicaoMensagem(nullptr);
 
-        const int caixas = contar(QStringLiteral("select count(*) from kapro_pcp.lote_entrada")) - antes;
-        if (!ms.empty()) {
-            state.counters["median_ms"] = percentil(ms, 0.5);
-            state.counters["p99_ms"] = percentil(ms, 0.99);
-            state.counters["max_ms"] = percentil(ms, 1.0);
-        }
-        state.counters["boxes_recorded"] = caixas;
-        state.counters["label_bytes"] = static_cast<double>(QFile(porta).size());
-        state.counters["messages"] = mensagens;
-        if (caixas != static_cast<int>(ms.size())) {
-            TQuery erro;
-            erro.setSql(QStringLiteral("select max(mensagem_erro) from kapro_pcp.producao_automatica "
-                                       "where id_pre_etiqueta between :primeira and :ultima "
-                                       "and mensagem_erro <> 'Gerado Lote Entrada'"));
-            erro.paramByName(QStringLiteral("primeira")).setAsFloat(kFirstBenchPreLabel);
-            erro.paramByName(QStringLiteral("ultima")).setAsFloat(kFirstBenchPreLabel + kBenchPreLabels);
-            erro.open();
-            const QByteArray texto = QStringLiteral("%1 of %2 boxes recorded; error: %3")
-                                         .arg(caixas)
-                                         .arg(ms.size())
-                                         .arg(erro.field(0).asString())
-                                         .toUtf8();
-            state.SkipWithError(texto.constData());
-        }
-        base.releaseHandle();
+        const double mediana = percentil(ms, 0.5);
+        const double medianaPura = percentil(rastro.repetir(), 0.5);
+        state.counters["median_ms"] = mediana;
+        state.counters["p99_ms"] = percentil(ms, 0.99);
+        state.counters["bare_median_ms"] = medianaPura;
+        state.counters["ratio"] = medianaPura > 0 ? mediana / medianaPura : 0;
+        if (vazia)
+            g_medianaVazia = mediana;
+        else if (&c == &kPadrao && g_medianaVazia > 0)
+            state.counters["vs_empty"] = mediana / g_medianaVazia;
+        state.counters["label_messages"] = etiquetas.mensagens.load();
+        contarCaixas(state, c, static_cast<int>(ms.size()));
     }
-    closeConnection(handle);
+    banco.releaseHandle();
 }
-BENCHMARK(BM_BoxPipeline)->Iterations(500)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ScreenShown(benchmark::State& state) {
+    Base& base = basePlantYear();
+    base.prepararCaminho(kTela, kCaixasTela);
+    TDatabase banco(QStringLiteral("Data_Base"));
+    banco.adoptHandle(base.handle);
+    {
+        EtiquetasSemPausa etiquetas;
+        Esteira esteira;
+        auto* tela = new TF_ProducaoAutomatizada;
+        tela->fabricaThread = [&esteira](PainelLeitura& painel, const DadosPainel& dados) {
+            auto thread =
+                std::make_unique<TThreadLeitura>(painel, dados, TThreadLeitura::Perifericos::Nenhum);
+            thread->fonteLeitura = [&esteira](TThreadLeitura& th) { return esteira.proxima(th); };
+            return thread;
+        };
+        tela->show();
+        QCoreApplication::processEvents();
+        const int linha = tela->DBLookupComboBox1->findText(QStringLiteral("LINHA 1"), Qt::MatchStartsWith);
+        tela->DBLookupComboBox1->setCurrentIndex(linha);
+        emit tela->DBLookupComboBox1->activated(linha);
+        tela->btnatualizarClick();
+        tela->btnInicioClick();
+
+        std::vector<double> ms;
+        double cpuReferencia = 0;
+        std::int64_t memoriaReferencia = 0;
+        int preEtiqueta = kTela.primeiraPreEtiqueta;
+        for (auto _ : state) {
+            const double s =
+                std::chrono::duration<double>(esteira.caixa(leitura(kTela, preEtiqueta++))).count();
+            state.SetIterationTime(s);
+            ms.push_back(s * 1000.0);
+            if (static_cast<int>(ms.size()) == kCaixaReferencia) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+                cpuReferencia = bench::processCpuSeconds();
+                memoriaReferencia = bench::residentBytes();
+            }
+        }
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const int medidas = static_cast<int>(ms.size()) - kCaixaReferencia;
+        if (medidas > 0) {
+            state.counters["cpu_ms_per_box"] =
+                (bench::processCpuSeconds() - cpuReferencia) * 1000.0 / medidas;
+            state.counters["rss_mb_at_1000"] = static_cast<double>(memoriaReferencia) / 1e6;
+            state.counters["rss_mb_at_last"] = static_cast<double>(bench::residentBytes()) / 1e6;
+            state.counters["rss_growth_mb"] =
+                static_cast<double>(bench::residentBytes() - memoriaReferencia) / 1e6;
+        }
+        state.counters["median_ms"] = percentil(ms, 0.5);
+        state.counters["p99_ms"] = percentil(ms, 0.99);
+        state.counters["grid_rows"] = tela->DS_MainTable->rowCount();
+
+        tela->btnInicioClick();
+        while (tela->threadsVivas() > 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        delete tela;
+        contarCaixas(state, kTela, static_cast<int>(ms.size()));
+    }
+    banco.releaseHandle();
+}
+
+const bool registrados = [] {
+    // The empty database first: the default order's run compares with it.
+    const auto caminho = [](const char* nome, const Caminho& c, bool vazia) {
+        benchmark::RegisterBenchmark((std::string("BM_BoxPipeline/") + nome).c_str(), BM_BoxPipeline,
+                                     std::cref(c), vazia)
+            ->Iterations(kCaixas)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    };
+    caminho("empty_database", kPadrao, true);
+    for (const Caminho* c : {&kPadrao, &kProgramada, &kExportacao})
+        caminho(c->nome, *c, false);
+    benchmark::RegisterBenchmark("BM_ScreenShown", BM_ScreenShown)
+        ->Iterations(kCaixasTela)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 } // namespace

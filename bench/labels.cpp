@@ -1,5 +1,6 @@
 // A label request to the last byte at a file port, for the demo plant's ZPL layout (1) and text
-// layout (2), without the 800 ms confirmation pause (replaced by a no-op).
+// layout (2), without the 800 ms confirmation pause (replaced by a no-op). The request and the wait
+// run on a thread of their own (the time includes starting it, a few tens of microseconds).
 #include "db/ConnectionImpl.h"
 #include "fixtures/DbFixture.h"
 #include "labels/TGeraEtiquetaTesteira.h"
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -41,9 +43,17 @@ void BM_LabelToFilePort(benchmark::State& state) {
     e.dataValidade = 46090;
     qint64 bytes = 0;
     for (auto _ : state) {
-        const auto conclusao = TGeraEtiquetaTesteira::CriarEtq(e, false);
-        conclusao->esperar(std::chrono::seconds(10));
-        if (!conclusao->etiquetaImpressa()) {
+        // Requested and waited for from a thread that is not the UI thread, as the reading thread
+        // does; the worker's queued screen steps run on the UI thread after the label.
+        bool impressa = false;
+        std::thread requisitante([&] {
+            const auto conclusao = TGeraEtiquetaTesteira::CriarEtq(e, false);
+            conclusao->esperar(std::chrono::seconds(10));
+            impressa = conclusao->etiquetaImpressa();
+        });
+        requisitante.join();
+        QCoreApplication::processEvents();
+        if (!impressa) {
             state.SkipWithError("label not printed");
             break;
         }

@@ -1,7 +1,9 @@
 #pragma once
-// A plant-year of production history for the benchmarks: the demo plant plus a year of closed
-// orders, pre-labels, lot entries and production-log rows, so that the station's statements meet
-// the table sizes of a plant in its second year.
+// A plant-year of production history for the benchmarks: the demo plant plus a year of what a box
+// actually reads: the lot entries of the default order's open item (order 100, item 1001, which
+// stays open for years), a pre-label for each of them, production-log rows of boxes and errors,
+// closed orders of every kind the demo has (default, scheduled, export with the sales order), and
+// separation lots with their pre-labels and samples on the export destination.
 #include "db/Connection.h"
 
 #include <QString>
@@ -9,10 +11,13 @@
 namespace kapro::bench {
 
 struct PlantYearSize {
-    int logRows = 2'000'000;    // kapro_pcp.producao_automatica (half of them boxes, half errors)
-    int lotEntries = 1'000'000; // kapro_pcp.lote_entrada, one per box of the year
-    int orders = 20'000;        // kapro_pcp.tabela_pcp, two items each, all closed
-    int preLabels = 50'000;     // kapro_pcp.pre_etiqueta
+    int logRows = 2'000'000;     // kapro_pcp.producao_automatica (half of them boxes, half errors)
+    int lotEntries = 1'000'000;  // kapro_pcp.lote_entrada, all on the open item 1001 of order 100
+    int orders = 20'000;         // kapro_pcp.tabela_pcp, closed, two items each; a third of each kind
+    int separationLots = 20'000; // kapro_pcp.lote_separacao of the export product (5 pre-labels each)
+    // kapro_pcp.pre_etiqueta: one per lot entry (the log's box rows name them); every tenth one is an
+    // export box of a separation lot, two of each lot's five taken as samples.
+    int preLabels() const { return lotEntries; }
 };
 
 // Adds the history to a database that already holds the demo plant: a few INSERT ... SELECT
@@ -20,8 +25,8 @@ struct PlantYearSize {
 // built again afterwards. The sequences continue after the generated ids. Throws DatabaseError.
 void generatePlantYear(DbHandle handle, const PlantYearSize& size = {});
 
-// A database file with the demo plant and a plant-year of history, made once and kept in the
-// temporary folder (a later call returns the same file). Copy it before writing to it.
-QString plantYearDatabase();
+// A database file with the demo plant and a plant-year of history of that size, made once and kept
+// in the temporary folder (a later call returns the same file). Copy it before writing to it.
+QString plantYearDatabase(const PlantYearSize& size = {});
 
 } // namespace kapro::bench

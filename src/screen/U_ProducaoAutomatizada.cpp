@@ -467,9 +467,10 @@ void TF_ProducaoAutomatizada::AcrescentarEventos() {
     novos.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(m_filtroGrade->second);
     novos.paramByName(QStringLiteral("ultimo_evento")).setAsFloat(DS_MainTable->ultimoEvento());
     novos.open();
+    const int antes = DS_MainTable->rowCount();
     DS_MainTable->acrescentar(novos);
     novos.close();
-    ajustarColunas();
+    alargarColunas(DS_MainTable->rowCount() - antes);
     aplicarFiltroErro();
     AtualizarIndicadores();
 }
@@ -513,6 +514,23 @@ void TF_ProducaoAutomatizada::ajustarColunas() {
         if (c != kColunaMensagem)
             cabecalho->resizeSection(c, std::max({kColunasGrade[c].largura, cabecalho->sectionSizeHint(c),
                                                   grade.sizeHintForColumn(c)}));
+}
+
+// The first `linhas` rows are new: a column widens to hold their texts (measuring only them, so a
+// box costs the same with a long day in the grid).
+void TF_ProducaoAutomatizada::alargarColunas(int linhas) {
+    QHeaderView* cabecalho = cxGrid1DBTableView1->horizontalHeader();
+    const int grade = cxGrid1DBTableView1->showGrid() ? 1 : 0; // as the view counts its grid line
+    for (int c = 0; c < static_cast<int>(kColunasGrade.size()); ++c) {
+        if (c == kColunaMensagem)
+            continue;
+        int largura = cabecalho->sectionSize(c);
+        for (int r = 0; r < linhas; ++r)
+            largura = std::max(
+                largura, cxGrid1DBTableView1->sizeHintForIndex(DS_MainTable->index(r, c)).width() + grade);
+        if (largura != cabecalho->sectionSize(c))
+            cabecalho->resizeSection(c, largura);
+    }
 }
 
 void TF_ProducaoAutomatizada::btnTabelaErrosClick() {

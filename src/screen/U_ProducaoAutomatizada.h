@@ -171,6 +171,7 @@ private:
     void criarControles();
     void criarLegenda(QFrame* legenda);
     void ajustarColunas();
+    void alargarColunas(int linhas);
     void FormKeyDown(int key);
     void definirBotoesJanela(bool fechar);
     void habilitarSeletores(bool habilitar);
