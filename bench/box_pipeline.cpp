@@ -11,8 +11,10 @@
 // today and the export order (separation lots and samples); "empty_database" is the default order
 // on the demo plant alone. Each reports the median and p99 of a box, and the same statements the
 // boxes ran (traced on the connection) replayed bare on the same database, each box in a
-// transaction rolled back: bare_median_ms and ratio = median / bare median. The default order's
-// run also reports vs_empty = its median / the empty database's.
+// transaction rolled back: bare_median_ms and ratio = median / bare median; cpu_ms_per_box is the
+// process's CPU (every thread) per box. The default order's run also reports vs_empty = its median
+// / the empty database's. Run on a loaded machine, the wall-clock figures include waits for a core
+// at each hand-over between threads; the CPU figures do not.
 // BM_ScreenShown runs the default order with the production screen shown (offscreen) and reports
 // the whole process's CPU per box and its resident memory at box 1,000 and at the last box.
 //
@@ -48,6 +50,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sqlite3.h>
@@ -245,14 +248,14 @@ public:
 
     // Each box's statements again on the connection, prepared beforehand (as the station's own are,
     // from its statement cache) and run in a transaction rolled back; ms per box. With
-    // KAPRO_BENCH_SLOWEST set, the slowest statement of the run goes to the standard error.
+    // KAPRO_BENCH_SLOWEST set, the statements that took longest over the run go to the standard
+    // error (their total ms and their first line).
     std::vector<double> repetir() {
         parar();
         std::lock_guard trava(m_conexao->mutex());
         sqlite3* db = m_conexao->db();
         std::vector<double> ms;
-        double pior = 0;
-        std::string maisLento;
+        std::map<std::string, double> porTexto;
         for (const std::vector<std::string>& caixa : m_caixas) {
             server::execScript(db, QStringLiteral("BEGIN"));
             double total = 0;
@@ -265,18 +268,21 @@ public:
                     const double passo =
                         std::chrono::duration<double, std::milli>(Clock::now() - inicio).count();
                     total += passo;
-                    if (passo > pior) {
-                        pior = passo;
-                        maisLento = sql;
-                    }
+                    porTexto[sql.substr(0, std::min(sql.find('\n'), std::size_t{90}))] += passo;
                 }
                 sqlite3_finalize(s);
             }
             ms.push_back(total);
             server::execScript(db, QStringLiteral("ROLLBACK"));
         }
-        if (!qgetenv("KAPRO_BENCH_SLOWEST").isEmpty())
-            std::fprintf(stderr, "slowest statement (%.3f ms): %s\n", pior, maisLento.c_str());
+        if (!qgetenv("KAPRO_BENCH_SLOWEST").isEmpty()) {
+            std::vector<std::pair<double, std::string>> lentos;
+            for (const auto& [texto, total] : porTexto)
+                lentos.emplace_back(total, texto);
+            std::sort(lentos.rbegin(), lentos.rend());
+            for (std::size_t i = 0; i < std::min<std::size_t>(6, lentos.size()); ++i)
+                std::fprintf(stderr, "%9.1f ms  %s\n", lentos[i].first, lentos[i].second.c_str());
+        }
         return ms;
     }
 
@@ -362,12 +368,14 @@ void BM_BoxPipeline(benchmark::State& state, const Caminho& c, bool vazia) {
                         [&esteira](TThreadLeitura& th) { return esteira.proxima(th); });
         std::vector<double> ms;
         int preEtiqueta = c.primeiraPreEtiqueta;
+        const double cpuInicio = bench::processCpuSeconds();
         for (auto _ : state) {
             rastro.novaCaixa();
             const double s = std::chrono::duration<double>(esteira.caixa(leitura(c, preEtiqueta++))).count();
             state.SetIterationTime(s);
             ms.push_back(s * 1000.0);
         }
+        const double cpuCaixas = bench::processCpuSeconds() - cpuInicio;
         painel->parar();
         painel.reset(); // waits for the thread
 
@@ -377,6 +385,8 @@ void BM_BoxPipeline(benchmark::State& state, const Caminho& c, bool vazia) {
         state.counters["p99_ms"] = percentil(ms, 0.99);
         state.counters["bare_median_ms"] = medianaPura;
         state.counters["ratio"] = medianaPura > 0 ? mediana / medianaPura : 0;
+        state.counters["cpu_ms_per_box"] =
+            ms.empty() ? 0 : cpuCaixas * 1000.0 / static_cast<double>(ms.size());
         if (vazia)
             g_medianaVazia = mediana;
         else if (&c == &kPadrao && g_medianaVazia > 0)
