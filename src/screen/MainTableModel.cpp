@@ -74,8 +74,20 @@ std::vector<MainTableModel::Linha> MainTableModel::lerLinhas(TQuery& consulta) {
     linhas.reserve(consulta.recordCount());
     for (consulta.first(); !consulta.eof(); consulta.next()) {
         Linha linha;
-        for (std::size_t c = 0; c < kColunasGrade.size(); ++c)
+        for (std::size_t c = 0; c < kColunasGrade.size(); ++c) {
             linha.valores[c] = campos[c]->value();
+            const int coluna = static_cast<int>(c);
+            const bool repete =
+                coluna == kColunaProduto || coluna == kColunaDescricao || coluna == kColunaMensagem;
+            if (repete && linha.valores[c].isText()) {
+                const QString texto = linha.valores[c].toString();
+                const auto igual = m_textosRepetidos.constFind(texto);
+                if (igual != m_textosRepetidos.cend())
+                    linha.valores[c] = Variant::ofKind(linha.valores[c].kind(), *igual);
+                else
+                    m_textosRepetidos.insert(texto);
+            }
+        }
         linha.id = id.value();
         linha.cor = corMensagemErro(linha.valores[kColunaMensagem]);
         if (!linha.cor.isValid() && situacao.asString() == etiqueta::kFalhou)
@@ -88,6 +100,7 @@ std::vector<MainTableModel::Linha> MainTableModel::lerLinhas(TQuery& consulta) {
 
 void MainTableModel::carregar(TQuery& consulta) {
     m_ultimoEvento = 0;
+    m_textosRepetidos.clear();
     std::vector<Linha> linhas = lerLinhas(consulta);
     beginResetModel();
     m_linhas.assign(std::make_move_iterator(linhas.begin()), std::make_move_iterator(linhas.end()));
@@ -108,6 +121,7 @@ void MainTableModel::limpar() {
     beginResetModel();
     m_linhas.clear();
     m_ultimoEvento = 0;
+    m_textosRepetidos.clear();
     endResetModel();
 }
 

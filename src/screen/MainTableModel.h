@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QSet>
 #include <QString>
 #include <array>
 #include <deque>
@@ -46,6 +47,8 @@ inline constexpr std::array<ColunaGrade, 11> kColunasGrade{{
     {"Número", "numero_caixa", 89, ColunaGrade::Formato::Texto},
     {"Mensagem", "mensagem", 117, ColunaGrade::Formato::Texto},
 }};
+inline constexpr int kColunaProduto = 2;
+inline constexpr int kColunaDescricao = 3;
 inline constexpr int kColunaMensagem = 10;
 
 // ",0.000;-,0.000" with the module's separators: "1.234,500", "-0,250".
@@ -85,6 +88,9 @@ private:
 
     std::deque<Linha> m_linhas; // newest first; new events go to the front
     double m_ultimoEvento = 0;
+    // The texts of the columns whose values repeat from row to row (product, description,
+    // message), so the day's rows share one copy of each.
+    QSet<QString> m_textosRepetidos;
 };
 
 } // namespace kapro
