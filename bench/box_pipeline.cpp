@@ -10,8 +10,8 @@
 // the company's default order (its open item holds the year's lot entries), the order scheduled for
 // today and the export order (separation lots and samples); "empty_database" is the default order
 // on the demo plant alone. Each reports the median and p99 of a box, and the same statements the
-// boxes ran (traced on the connection) replayed bare on the same database, each box in a
-// transaction rolled back: bare_median_ms and ratio = median / bare median; cpu_ms_per_box is the
+// boxes ran (traced on the connection) replayed bare, in the same run, on a copy of the database
+// taken before the boxes: bare_median_ms and ratio = median / bare median; cpu_ms_per_box is the
 // process's CPU (every thread) per box. The default order's run also reports vs_empty = its median
 // / the empty database's. Run on a loaded machine, the wall-clock figures include waits for a core
 // at each hand-over between threads; the CPU figures do not.
@@ -246,14 +246,24 @@ public:
         m_caixas.emplace_back();
     }
 
-    // Each box's statements again on the connection, prepared beforehand (as the station's own are,
-    // from its statement cache) and run in a transaction rolled back; ms per box. With
-    // KAPRO_BENCH_SLOWEST set, the statements that took longest over the run go to the standard
-    // error (their total ms and their first line).
-    std::vector<double> repetir() {
+    // Each box's statements again, as the box ran them, on a copy of the database taken before the
+    // run (so every write finds the rows as the box found them), one transaction per box, each
+    // statement prepared beforehand (as the station's come from its statement cache); ms per box.
+    // With KAPRO_BENCH_SLOWEST set, the statements that took longest over the run go to the
+    // standard error (their total ms and their first line).
+    std::vector<double> repetir(const QString& copiaAntes) {
         parar();
-        std::lock_guard trava(m_conexao->mutex());
-        sqlite3* db = m_conexao->db();
+        const DbHandle copia = openConnection(copiaAntes);
+        const auto conexao = db::connectionFor(copia);
+        std::vector<double> ms = repetirEm(*conexao);
+        closeConnection(copia);
+        return ms;
+    }
+
+private:
+    std::vector<double> repetirEm(db::Connection& conexao) {
+        std::lock_guard trava(conexao.mutex());
+        sqlite3* db = conexao.db();
         std::vector<double> ms;
         std::map<std::string, double> porTexto;
         for (const std::vector<std::string>& caixa : m_caixas) {
@@ -261,9 +271,17 @@ public:
             double total = 0;
             for (const std::string& sql : caixa) {
                 sqlite3_stmt* s = nullptr;
-                if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK) {
+                if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+                    ++falhas;
+                } else {
                     const Clock::time_point inicio = Clock::now();
-                    while (sqlite3_step(s) == SQLITE_ROW) {
+                    int rc = SQLITE_ROW;
+                    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+                    }
+                    if (rc != SQLITE_DONE) {
+                        ++falhas;
+                        if (!qgetenv("KAPRO_BENCH_SLOWEST").isEmpty())
+                            std::fprintf(stderr, "failed: %s: %.200s\n", sqlite3_errmsg(db), sql.c_str());
                     }
                     const double passo =
                         std::chrono::duration<double, std::milli>(Clock::now() - inicio).count();
@@ -273,7 +291,7 @@ public:
                 sqlite3_finalize(s);
             }
             ms.push_back(total);
-            server::execScript(db, QStringLiteral("ROLLBACK"));
+            server::execScript(db, QStringLiteral("COMMIT"));
         }
         if (!qgetenv("KAPRO_BENCH_SLOWEST").isEmpty()) {
             std::vector<std::pair<double, std::string>> lentos;
@@ -286,7 +304,6 @@ public:
         return ms;
     }
 
-private:
     static int anotar(unsigned, void* contexto, void* p, void* x) {
         auto* rastro = static_cast<Rastro*>(contexto);
         const char* texto = static_cast<const char*>(x);
@@ -312,7 +329,25 @@ private:
     bool m_ativo = true;
     std::mutex m_lock; // guards m_caixas (the tracing threads append)
     std::vector<std::vector<std::string>> m_caixas;
+
+public:
+    int falhas = 0; // statements of the replay that did not run to the end (prepare or step failed)
 };
+
+// A copy of the database as it is now (SQLite's online backup, consistent with the connection's
+// own view).
+void copiarBanco(DbHandle handle, const QString& destino) {
+    const auto conexao = db::connectionFor(handle);
+    std::lock_guard trava(conexao->mutex());
+    sqlite3* copia = nullptr;
+    if (sqlite3_open(destino.toUtf8().constData(), &copia) == SQLITE_OK) {
+        if (sqlite3_backup* b = sqlite3_backup_init(copia, "main", conexao->db(), "main")) {
+            sqlite3_backup_step(b, -1);
+            sqlite3_backup_finish(b);
+        }
+    }
+    sqlite3_close(copia);
+}
 
 // Label confirmation and messages replaced for the run.
 class EtiquetasSemPausa {
@@ -360,6 +395,9 @@ void BM_BoxPipeline(benchmark::State& state, const Caminho& c, bool vazia) {
     TDatabase banco(QStringLiteral("Data_Base"));
     banco.adoptHandle(base.handle);
     {
+        QTemporaryDir dir;
+        const QString antes = dir.filePath(QStringLiteral("antes.db"));
+        copiarBanco(base.handle, antes);
         EtiquetasSemPausa etiquetas;
         Rastro rastro(base.handle);
         Esteira esteira;
@@ -380,10 +418,11 @@ void BM_BoxPipeline(benchmark::State& state, const Caminho& c, bool vazia) {
         painel.reset(); // waits for the thread
 
         const double mediana = percentil(ms, 0.5);
-        const double medianaPura = percentil(rastro.repetir(), 0.5);
+        const double medianaPura = percentil(rastro.repetir(antes), 0.5);
         state.counters["median_ms"] = mediana;
         state.counters["p99_ms"] = percentil(ms, 0.99);
         state.counters["bare_median_ms"] = medianaPura;
+        state.counters["bare_failed_statements"] = rastro.falhas;
         state.counters["ratio"] = medianaPura > 0 ? mediana / medianaPura : 0;
         state.counters["cpu_ms_per_box"] =
             ms.empty() ? 0 : cpuCaixas * 1000.0 / static_cast<double>(ms.size());

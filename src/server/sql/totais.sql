@@ -32,14 +32,17 @@ CREATE TRIGGER IF NOT EXISTS "kapro_pcp.tg_total_item_producao_inclui"
 AFTER INSERT ON "kapro_pcp.lote_entrada"
 WHEN NEW.producao = 1 AND NEW.id_item_tabela_pcp IS NOT NULL
 BEGIN
-    -- Not after the item's last counted entry (or its first entry): sum the item again.
+    -- Not after the item's last counted entry (or its first entry): sum the item again. Otherwise
+    -- the key sought is NULL and the statement reads no entry (a condition beside the key would be
+    -- tested on every entry of the item).
     INSERT OR REPLACE INTO "kapro_pcp.total_item_producao"
     SELECT le.id_item_tabela_pcp, count(*), sum(le.peso), max(le.id_lote_entrada)
       FROM "kapro_pcp.lote_entrada" le
-     WHERE le.id_item_tabela_pcp = NEW.id_item_tabela_pcp AND le.producao = 1
-       AND NOT coalesce((SELECT NEW.id_lote_entrada > t.ultimo_lote_entrada
-                           FROM "kapro_pcp.total_item_producao" t
-                          WHERE t.id_item_tabela_pcp = NEW.id_item_tabela_pcp), 0)
+     WHERE le.id_item_tabela_pcp = CASE WHEN coalesce((SELECT NEW.id_lote_entrada > t.ultimo_lote_entrada
+                                                         FROM "kapro_pcp.total_item_producao" t
+                                                        WHERE t.id_item_tabela_pcp = NEW.id_item_tabela_pcp), 0)
+                                        THEN NULL ELSE NEW.id_item_tabela_pcp END
+       AND le.producao = 1
      GROUP BY le.id_item_tabela_pcp;
     -- After it: add the entry (a no-op when the statement above counted it).
     UPDATE "kapro_pcp.total_item_producao"
@@ -82,11 +85,12 @@ BEGIN
     INSERT OR REPLACE INTO "kapro_pcp.total_ordem_produto"
     SELECT le.id_tabela_pcp, le.sequencial_produto, count(*), sum(coalesce(le.quantidade, 0)), max(le.id_lote_entrada)
       FROM "kapro_pcp.lote_entrada" le
-     WHERE le.id_tabela_pcp = NEW.id_tabela_pcp AND le.sequencial_produto = NEW.sequencial_produto
-       AND NOT coalesce((SELECT NEW.id_lote_entrada > t.ultimo_lote_entrada
-                           FROM "kapro_pcp.total_ordem_produto" t
-                          WHERE t.id_tabela_pcp = NEW.id_tabela_pcp
-                            AND t.sequencial_produto = NEW.sequencial_produto), 0)
+     WHERE le.id_tabela_pcp = CASE WHEN coalesce((SELECT NEW.id_lote_entrada > t.ultimo_lote_entrada
+                                                    FROM "kapro_pcp.total_ordem_produto" t
+                                                   WHERE t.id_tabela_pcp = NEW.id_tabela_pcp
+                                                     AND t.sequencial_produto = NEW.sequencial_produto), 0)
+                                   THEN NULL ELSE NEW.id_tabela_pcp END
+       AND le.sequencial_produto = NEW.sequencial_produto
      GROUP BY le.id_tabela_pcp, le.sequencial_produto;
     UPDATE "kapro_pcp.total_ordem_produto"
        SET entradas = entradas + 1,
