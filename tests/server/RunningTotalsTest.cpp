@@ -133,6 +133,32 @@ TEST_F(RunningTotals, EqualTheRowsAggregateAfterEveryKindOfWrite) {
               0);
 }
 
+// A box's entry comes after its item's last one: the triggers add it to the totals without reading
+// the item's or the order's entries, so it costs the same with five entries or five thousand
+// (counted in SQLite's virtual-machine steps of the insert and its triggers).
+TEST_F(RunningTotals, AnEntryAfterTheLastOneDoesNotReadTheHistory) {
+    const auto passos = [&](int id) {
+        sqlite3_stmt* s = nullptr;
+        const std::string sql =
+            "INSERT INTO \"kapro_pcp.lote_entrada\" (id_lote_entrada, id_item_tabela_pcp, "
+            "id_tabela_pcp, sequencial_produto, producao, peso, quantidade) VALUES (" +
+            std::to_string(id) + ", 1, 10, 1, 1, 20.5, 12)";
+        EXPECT_EQ(sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+        const int n = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_VM_STEP, 0);
+        sqlite3_finalize(s);
+        return n;
+    };
+    for (int id = 1; id <= 5; ++id)
+        passos(id);
+    const int poucas = passos(6);
+    exec("WITH RECURSIVE k(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM k WHERE i < 5006) "
+         "INSERT INTO \"kapro_pcp.lote_entrada\" (id_lote_entrada, id_item_tabela_pcp, id_tabela_pcp, "
+         "sequencial_produto, producao, peso, quantidade) SELECT i, 1, 10, 1, 1, 20.5, 12 FROM k");
+    EXPECT_EQ(passos(5007), poucas);
+    EXPECT_EQ(wrongTotals(), 0);
+}
+
 // A file of schema version 2 (no totals) that already holds lot entries.
 TEST_F(RunningTotals, UpgradeSumsTheRowsAFileAlreadyHolds) {
     insertEntries(1, 200, 1);
