@@ -29,7 +29,7 @@ using namespace kapro;
 class Fontes final : public FontesCiclo {
 public:
     bool terminado() const override { return parar; }
-    QString leitor() const override { return leitorSlot.ler(); }
+    QString retirarLeitor() override { return leitorSlot.retirarPacote(); }
     QStringList pacotesBalanca() override { return balancaSlot.retirarPacotes(); }
     QString retirarRede() override { return {}; }
     void enviarBalanca(const QByteArray&) override {}
