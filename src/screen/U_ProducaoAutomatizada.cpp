@@ -551,8 +551,10 @@ void TF_ProducaoAutomatizada::cbMonitorarClick() {
 void TF_ProducaoAutomatizada::Monitoragem(const QString& FMsg) {
     const QString linha = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) +
                           QStringLiteral(": ") + FMsg;
+    // Only a shown log keeps lines: showing it clears it, so a line written while it is hidden
+    // would never be seen, and laying it out costs every box.
     queueOnUiThread([tela = QPointer<TF_ProducaoAutomatizada>(this), linha] {
-        if (tela)
+        if (tela && tela->cbMonitorar->isChecked())
             tela->mmMonitorar->appendPlainText(linha);
     });
 }

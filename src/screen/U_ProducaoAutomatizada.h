@@ -103,7 +103,8 @@ public:
     static constexpr int kMaxLinhasMonitor = 5000;
 
     // --- The reading thread's panel (each call on the thread PainelLeitura states) -------------
-    // Appends "dd/mm/yyyy hh:mm:ss: FMsg" to the monitor log. Any thread; never waits.
+    // Appends "dd/mm/yyyy hh:mm:ss: FMsg" to the monitor log while it is shown (cbMonitorar). Any
+    // thread; never waits.
     void Monitoragem(const QString& FMsg) override;
     void LimparMonitor() override;
     void MostrarProgresso(const QString& texto) override; // edtprogresso

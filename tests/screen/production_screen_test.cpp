@@ -5,7 +5,9 @@
 #include "platform/UiThread.h"
 #include "screen/TelaTeste.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -194,6 +196,7 @@ TEST_F(ProducaoAutomatizadaTest, ClosingWhileAThreadFinishesWaitsAndDeliversItsC
 TEST_F(ProducaoAutomatizadaTest, AnUnexpectedErrorOfTheRunReturnsTheScreenToReady) {
     TelaTeste t([](TThreadLeitura&) -> QString { throw std::runtime_error("falha do teste"); });
     mostrar(t);
+    t.tela->cbMonitorar->click();
     t.escolherLinha("LINHA A");
     t.tela->btnInicioClick();
     QTRY_COMPARE(t.tela->threadsVivas(), 0);
@@ -209,6 +212,7 @@ TEST_F(ProducaoAutomatizadaTest, AnUnexpectedErrorOfTheRunReturnsTheScreenToRead
 
 TEST_F(ProducaoAutomatizadaTest, MonitorLogIsTimeStampedAndBounded) {
     TelaTeste t;
+    t.tela->cbMonitorar->click();
     t.tela->Monitoragem("Inicia While");
     QTRY_VERIFY(!t.tela->mmMonitorar->toPlainText().isEmpty());
     const QString linha = t.tela->mmMonitorar->toPlainText();
@@ -221,6 +225,12 @@ TEST_F(ProducaoAutomatizadaTest, MonitorLogIsTimeStampedAndBounded) {
     QTRY_VERIFY(t.tela->mmMonitorar->toPlainText().endsWith(
         QString::number(TF_ProducaoAutomatizada::kMaxLinhasMonitor + 9)));
     EXPECT_EQ(t.tela->mmMonitorar->blockCount(), TF_ProducaoAutomatizada::kMaxLinhasMonitor);
+
+    // Hidden, the log keeps nothing (showing it again clears it anyway).
+    t.tela->cbMonitorar->click();
+    t.tela->Monitoragem("oculta");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(t.tela->mmMonitorar->toPlainText().endsWith("oculta"));
 }
 
 } // namespace
