@@ -163,8 +163,8 @@ TEST(SchemaFileTest, TheFileBeforeTheLabelOutcomeGetsItsColumns) {
                   "ALTER TABLE \"kapro_pcp.producao_automatica\" DROP COLUMN motivo_etiqueta;"
                   "INSERT INTO \"kapro_pcp.producao_automatica\" (id_producao_automatica, mensagem_erro) "
                   "VALUES (1, 'Gerado Lote Entrada');"
-                  "UPDATE \"kapro.versao_esquema\" SET versao = versao - 1;");
-    EXPECT_EQ(upgradeDatabase(path), server::schemaVersion() - 1);
+                  "UPDATE \"kapro.versao_esquema\" SET versao = 1;"); // the version before the outcome
+    EXPECT_EQ(upgradeDatabase(path), 1);
     DbFixture db(QStringLiteral("Data_Base"), path);
     EXPECT_TRUE(
         db.scalar(QStringLiteral("select situacao_etiqueta from kapro_pcp.producao_automatica")).isNull());
