@@ -87,6 +87,10 @@ EOF
 
 start() {
     init
+    if as_owner "$PG_BIN/pg_ctl" -D "$DATA" status >/dev/null 2>&1; then
+        uri # already running: the same cluster, the same URI
+        return 0
+    fi
     local tries=0
     while :; do
         # A fresh port each start: the one taken last time may be busy now.
