@@ -254,3 +254,105 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
                                 coalesce(tu.hora_fim::time, '00:00') AS fim) s
      WHERE t.id_tabela_pcp = p_ordem
 $$;
+
+-- ---- Oracle conversions under the session's national-language settings ------------------------
+-- Schema kapro_nls comes before orafce's "oracle" on every connection's search_path, so the module's
+-- TO_CHAR and TO_NUMBER reach these. The session's numeric characters are the ERP's: decimal comma,
+-- dot grouping (D and G of a format model, and a number's text); the third argument of TO_CHAR and
+-- TO_NUMBER ('NLS_NUMERIC_CHARACTERS=''dg''') names others. Errors carry Oracle's texts.
+
+-- The decimal and group characters of an NLS argument; the session's when it names none.
+CREATE OR REPLACE FUNCTION kapro_nls.caracteres_numericos(p_nls text)
+RETURNS text LANGUAGE sql IMMUTABLE AS $$
+    SELECT coalesce(substring(p_nls FROM '(?i)NLS_NUMERIC_CHARACTERS\s*=\s*''(..)'''), ',.')
+$$;
+
+-- Whether a number format model has D or G outside its quoted text: its output then uses the NLS
+-- characters instead of PostgreSQL's (the cluster's C locale: point and comma).
+CREATE OR REPLACE FUNCTION kapro_nls.usa_dg(p_formato text)
+RETURNS boolean LANGUAGE sql IMMUTABLE AS $$
+    SELECT regexp_replace(p_formato, '"[^"]*"', '', 'g') ~* '[DG]'
+$$;
+
+-- TO_CHAR(number, format [, nls]) as Oracle writes it: B blanks a zero, an overflow is all '#'.
+CREATE OR REPLACE FUNCTION kapro_nls.to_char(p_numero numeric, p_formato text, p_nls text)
+RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    caracteres text := kapro_nls.caracteres_numericos(p_nls);
+    formato text := p_formato;
+    saida text;
+BEGIN
+    IF p_numero IS NULL OR p_formato IS NULL THEN
+        RETURN NULL;
+    END IF;
+    IF formato ~* '^(FM)?B' THEN
+        IF p_numero = 0 THEN
+            RETURN repeat(' ', length(formato) + 1);
+        END IF;
+        formato := regexp_replace(formato, '^((?:FM)?)B', '\1', 'i');
+    END IF;
+    BEGIN
+        saida := pg_catalog.to_char(p_numero, formato);
+    EXCEPTION WHEN syntax_error OR invalid_parameter_value OR feature_not_supported THEN
+        RAISE EXCEPTION 'ORA-01481: invalid number format model';
+    END;
+    IF saida ~ '^\s*#+\s*$' THEN
+        RETURN repeat('#', length(saida));
+    END IF;
+    IF kapro_nls.usa_dg(formato) THEN
+        saida := translate(saida, '.,', caracteres);
+    END IF;
+    RETURN saida;
+END;
+$$;
+
+CREATE OR REPLACE FUNCTION kapro_nls.to_char(p_numero numeric, p_formato text)
+RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT kapro_nls.to_char(p_numero, p_formato, NULL) $$;
+CREATE OR REPLACE FUNCTION kapro_nls.to_char(p_numero integer, p_formato text)
+RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT kapro_nls.to_char(p_numero::numeric, p_formato, NULL) $$;
+CREATE OR REPLACE FUNCTION kapro_nls.to_char(p_numero bigint, p_formato text)
+RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT kapro_nls.to_char(p_numero::numeric, p_formato, NULL) $$;
+CREATE OR REPLACE FUNCTION kapro_nls.to_char(p_numero double precision, p_formato text)
+RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT kapro_nls.to_char(p_numero::numeric, p_formato, NULL) $$;
+
+-- TO_CHAR(number): its shortest text with the decimal comma and no zero before it (",25", "-,5").
+CREATE OR REPLACE FUNCTION kapro_nls.to_char(p_numero numeric)
+RETURNS text LANGUAGE sql IMMUTABLE AS $$
+    SELECT regexp_replace(replace(trim_scale(p_numero)::text, '.', ','), '^(-?)0,', '\1,')
+$$;
+CREATE OR REPLACE FUNCTION kapro_nls.to_char(p_numero double precision)
+RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT kapro_nls.to_char(p_numero::numeric) $$;
+
+-- TO_NUMBER(text): the decimal comma (or a point); no group characters.
+CREATE OR REPLACE FUNCTION kapro_nls.to_number(p_texto text)
+RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    RETURN replace(btrim(p_texto, E' \t\n\r\f\v'), ',', '.')::numeric;
+EXCEPTION WHEN invalid_text_representation THEN
+    RAISE EXCEPTION 'ORA-01722: invalid number';
+END;
+$$;
+
+-- TO_NUMBER(text, format [, nls]): D and G of the format read as the NLS characters.
+CREATE OR REPLACE FUNCTION kapro_nls.to_number(p_texto text, p_formato text, p_nls text)
+RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    texto text := p_texto;
+BEGIN
+    IF p_texto IS NULL OR p_formato IS NULL THEN
+        RETURN NULL;
+    END IF;
+    IF kapro_nls.usa_dg(p_formato) THEN
+        texto := translate(texto, kapro_nls.caracteres_numericos(p_nls), '.,');
+    END IF;
+    IF btrim(texto, ' +-$.,0123456789') <> '' THEN
+        RAISE EXCEPTION 'ORA-01722: invalid number';
+    END IF;
+    RETURN pg_catalog.to_number(texto, p_formato);
+EXCEPTION WHEN invalid_text_representation OR syntax_error OR invalid_parameter_value THEN
+    RAISE EXCEPTION 'ORA-01722: invalid number';
+END;
+$$;
+
+CREATE OR REPLACE FUNCTION kapro_nls.to_number(p_texto text, p_formato text)
+RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT kapro_nls.to_number(p_texto, p_formato, NULL) $$;

@@ -17,6 +17,8 @@ CREATE SCHEMA IF NOT EXISTS kapro_mat;
 CREATE SCHEMA IF NOT EXISTS kapro_ven;
 CREATE SCHEMA IF NOT EXISTS kapro_pec;
 CREATE SCHEMA IF NOT EXISTS kapro_pcp;
+-- Oracle's conversions under the ERP's national-language settings (routines.sql), ahead of orafce's.
+CREATE SCHEMA IF NOT EXISTS kapro_nls;
 
 -- The schema's version: its one row marks the file as this station's database.
 CREATE TABLE IF NOT EXISTS kapro.versao_esquema (
