@@ -12,7 +12,7 @@
 #include "PlantYear.h"
 
 #include "db/Connection.h"
-#include "db/ConnectionImpl.h"
+#include "db/SqliteConnection.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "labels/TGeraEtiquetaTesteira.h"
@@ -129,7 +129,7 @@ void BM_BoxPipeline(benchmark::State& state) {
         {
             // Fresh pre-labels of the picanha box (product 10234, 12 pieces) on line 1 (default order
             // 100, item 1001).
-            const auto conexao = db::connectionFor(handle);
+            const auto conexao = db::sqliteConnectionFor(handle);
             std::lock_guard trava(conexao->mutex());
             server::execScript(
                 conexao->db(),

@@ -1,6 +1,6 @@
 #include "PlantYear.h"
 
-#include "db/ConnectionImpl.h"
+#include "db/SqliteConnection.h"
 #include "server/Server.h"
 #include "server/Sqlite.h"
 
@@ -105,7 +105,7 @@ UPDATE kapro_sequence SET value = max(value, :LOTS) WHERE name IN ('kapro_pcp.sq
 } // namespace
 
 void generatePlantYear(DbHandle handle, const PlantYearSize& size) {
-    const auto connection = db::connectionFor(handle);
+    const auto connection = db::sqliteConnectionFor(handle);
     std::lock_guard lock(connection->mutex());
     sqlite3* db = connection->db();
     const QStringList indexes = indexesOfFilledTables(db);
@@ -133,11 +133,7 @@ QString plantYearDatabase() {
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(partial + suffix);
     const DbHandle handle = createDatabase(partial);
-    {
-        const auto connection = db::connectionFor(handle);
-        std::lock_guard lock(connection->mutex());
-        server::loadDemoPlant(connection->db());
-    }
+    server::loadDemoPlant(handle);
     generatePlantYear(handle);
     closeConnection(handle); // the last connection folds the write-ahead log into the file
     QFile::rename(partial, path);

@@ -138,7 +138,7 @@ QString Station::stationName() {
 }
 
 QString Station::dbPath() const {
-    return m_dir.filePath(QStringLiteral("demo.db"));
+    return m_server.name().isEmpty() ? m_dir.filePath(QStringLiteral("demo.db")) : m_server.name();
 }
 
 QProcessEnvironment Station::environment() const {
@@ -147,6 +147,8 @@ QProcessEnvironment Station::environment() const {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("KAPRO_DB"));
     env.insert(QStringLiteral("KAPRO_LOG_DIR"), m_dir.filePath(QStringLiteral("logs")));
+    if (test::onServer()) // no password file beside a server's database
+        env.insert(QStringLiteral("KAPRO_ROLE_PASSWORD"), QStringLiteral("SENHA2E2"));
     if (!m_plcAddress.isEmpty())
         env.insert(QStringLiteral("KAPRO_SIM_PLC"), m_plcAddress);
     return env;
