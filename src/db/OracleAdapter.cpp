@@ -240,11 +240,13 @@ void rewriteOrderBy(Tokens& t) {
     }
 }
 
-// --- DECODE(e, s1, r1, ..., default) -> CASE (the server's decode cannot mix numeric and integer) ----
+// --- calls rewritten whole for the server ------------------------------------------------------
 
-void rewriteDecode(Tokens& t) {
-    for (std::size_t i = t.size(); i-- > 0;) { // the innermost first: its text is read by the outer one
-        if (!t[i].isWord("DECODE") || (i > 0 && t[i - 1].isOp(".")))
+// Rewrites every call of `function` (innermost first: an outer call reads the rewritten text of an
+// inner one) with `rewrite`, given the text of each argument; an empty result keeps the call.
+void rewriteCalls(Tokens& t, const char* function, const std::function<QString(QStringList args)>& rewrite) {
+    for (std::size_t i = t.size(); i-- > 0;) {
+        if (!t[i].isWord(function) || (i > 0 && t[i - 1].isOp(".")))
             continue;
         const std::size_t open = nextSignificant(t, i);
         if (open == npos || !t[open].isOp("("))
@@ -261,23 +263,32 @@ void rewriteDecode(Tokens& t) {
             else if (t[k].isOp(")") && k != close)
                 --depth;
             if (k == close || (depth == 0 && t[k].isOp(","))) {
-                args << u'(' + render(t, start, k).trimmed() + u')';
+                args << render(t, start, k).trimmed();
                 start = k + 1;
             }
         }
-        if (args.size() < 3)
-            continue; // the server reports the wrong number of arguments
-        QString text = QStringLiteral("CASE");
-        qsizetype a = 1;
-        for (; a + 1 < args.size(); a += 2)
-            text +=
-                QStringLiteral(" WHEN %1 IS NOT DISTINCT FROM %2 THEN %3").arg(args[0], args[a], args[a + 1]);
-        if (a < args.size())
-            text += QStringLiteral(" ELSE ") + args[a];
-        t[i].text = text + QStringLiteral(" END");
+        const QString text = rewrite(args);
+        if (text.isEmpty())
+            continue;
+        t[i].text = text;
         for (std::size_t k = i + 1; k <= close; ++k)
             t[k] = Token{TokenType::Space, {}, {}, {}};
     }
+}
+
+// DECODE(e, s1, r1, ..., default) -> CASE (the server's decode cannot mix numeric and integer).
+QString decodeAsCase(QStringList args) {
+    if (args.size() < 3)
+        return {}; // the server reports the wrong number of arguments
+    for (QString& a : args)
+        a = u'(' + a + u')';
+    QString text = QStringLiteral("CASE");
+    qsizetype a = 1;
+    for (; a + 1 < args.size(); a += 2)
+        text += QStringLiteral(" WHEN %1 IS NOT DISTINCT FROM %2 THEN %3").arg(args[0], args[a], args[a + 1]);
+    if (a < args.size())
+        text += QStringLiteral(" ELSE ") + args[a];
+    return text + QStringLiteral(" END");
 }
 
 Tokens adaptTokens(Tokens t, const Context& ctx, bool call) {
@@ -285,8 +296,9 @@ Tokens adaptTokens(Tokens t, const Context& ctx, bool call) {
     rewriteWords(t, ctx, call);
     rewriteOrderBy(t);
     rewriteOuterJoins(t);
-    if (ctx.postgres())
-        rewriteDecode(t);
+    if (ctx.postgres()) {
+        rewriteCalls(t, "DECODE", decodeAsCase);
+    }
     return t;
 }
 

@@ -39,9 +39,11 @@ enum : Oid {
     kNumeric = 1700,
 };
 
+// The schemas of the ERP, and the one with its number formats.
 const QStringList kErpSchemas{QStringLiteral("kapro"),     QStringLiteral("kapro_pcp"),
                               QStringLiteral("kapro_ven"), QStringLiteral("kapro_pec"),
-                              QStringLiteral("kapro_mat"), QStringLiteral("kapro_fis")};
+                              QStringLiteral("kapro_mat"), QStringLiteral("kapro_fis"),
+                              QStringLiteral("kapro_nls")};
 
 QString quoted(QString text) {
     return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\'';
@@ -67,6 +69,12 @@ double daysOf(const char* text) {
         }
     }
     return delphiDate(date) + seconds / 86400.0;
+}
+
+// Whether the server text refers to $n.
+bool usesParameter(const QString& text, int n) {
+    const QRegularExpression placeholder(QStringLiteral("\\$%1(?!\\d)").arg(n));
+    return placeholder.match(text).hasMatch();
 }
 
 // An interval in the server's output ("[-]N days [-]HH:MM:SS[.ffffff]", parts left out when zero) as days.
@@ -155,13 +163,15 @@ Variant valueOf(const char* text, int length, FieldKind kind, Oid type) {
     }
 }
 
-// The session: orafce's functions before the built-in ones, dates read day first as the station's
-// national settings write them, the client's time zone for sysdate, and the layer's session user.
+// The session: the ERP's number formats (kapro_nls) and orafce's functions before the built-in ones, dates
+// read day first as the station's national settings write them, the client's time zone for sysdate, and the
+// layer's session user.
 QString sessionSettings(const QString& user) {
     const QString zone = quoted(QString::fromUtf8(QTimeZone::systemTimeZoneId()));
-    return QStringLiteral("SET search_path = oracle, pg_catalog, public; SET DateStyle = 'ISO, DMY'; "
-                          "SET TimeZone = %1; SET orafce.timezone = %1; "
-                          "SELECT set_config('kapro.user', %2, false);")
+    return QStringLiteral(
+               "SET search_path = kapro_nls, oracle, pg_catalog, public; SET DateStyle = 'ISO, DMY'; "
+               "SET TimeZone = %1; SET orafce.timezone = %1; "
+               "SELECT set_config('kapro.user', %2, false);")
         .arg(zone, quoted(user));
 }
 
@@ -347,8 +357,13 @@ PgConnection::prepare(const QString& oracleSql, const std::shared_ptr<const sql:
     prepared->adapted = adapted;
     for (const QString& text : adapted->statements) {
         const QByteArray name = "kapro_" + QByteArray::number(m_nextStatement++);
-        check(
-            PQprepare(m_conn, name.constData(), text.toUtf8().constData(), int(types.size()), types.data()));
+        // A step of a block gets every value of the block: the ones it does not use go as text.
+        std::vector<Oid> stepTypes = types;
+        for (std::size_t k = 0; k < stepTypes.size(); ++k)
+            if (!usesParameter(text, int(k) + 1))
+                stepTypes[k] = kText;
+        check(PQprepare(m_conn, name.constData(), text.toUtf8().constData(), int(stepTypes.size()),
+                        stepTypes.data()));
         prepared->names.push_back(name);
     }
     m_prepared.insert(key, prepared);

@@ -14,14 +14,6 @@ class OracleFunction : public DbTest, public ::testing::WithParamInterface<Case>
 // Cases the server does not answer as Oracle yet, and why; each is skipped there with its reason.
 QString serverGap(const char* expression) {
     static const QHash<QString, QString> gaps{
-        {QStringLiteral("to_char(1234.5, '9G990D00', 'NLS_NUMERIC_CHARACTERS='',.''')"), "NLS argument"},
-        {QStringLiteral("to_char(1234.5, '9G990D00', 'NLS_NUMERIC_CHARACTERS=''.,''')"), "NLS argument"},
-        {QStringLiteral("to_char(12345, '999')"), "overflow fill"},
-        {QStringLiteral("to_char(1234.567, 'FM9G999D9')"), "session decimal comma"},
-        {QStringLiteral("to_char(0, 'B9999')"), "B format"},
-        {QStringLiteral("to_char(1.5)"), "session decimal comma"},
-        {QStringLiteral("to_char(-0.5)"), "session decimal comma"},
-        {QStringLiteral("to_char(0.25)"), "session decimal comma"},
         {QStringLiteral("to_char(to_date('05/01/2026 09:07', 'DD/MM/YYYY HH24:MI'), 'FMDD/MM HH24:MI')"),
          "FM on dates"},
         {QStringLiteral("to_char(null, '999')"), "untyped NULL"},
@@ -29,8 +21,6 @@ QString serverGap(const char* expression) {
          "session month names"},
         {QStringLiteral("to_char(to_date('05-dez-2026', 'DD-MON-YYYY'), 'DD/MM/YYYY')"),
          "session month names"},
-        {QStringLiteral("to_number('1.234,5', '9G999D9')"), "session decimal comma"},
-        {QStringLiteral("to_number('12,5')"), "session decimal comma"},
         {QStringLiteral("greatest(1, null)"), "greatest skips NULL"},
         {QStringLiteral("replace('a-b-c', '-')"), "two-argument replace"},
         {QStringLiteral("'n' || 7 || 2.5"), "session decimal comma"},
@@ -122,10 +112,10 @@ TEST_F(DbTest, FunctionErrorsCarryOracleTexts) {
         }
         return QString();
     };
-    if (test::onServer())
-        GTEST_SKIP() << "not yet on the server: Oracle's error texts for conversions and sequences";
     EXPECT_TRUE(errorOf("to_number('abc')").startsWith(QStringLiteral("ORA-01722")));
     EXPECT_TRUE(errorOf("to_char(1, '99.9.9')").startsWith(QStringLiteral("ORA-01481")));
+    if (test::onServer())
+        GTEST_SKIP() << "not yet on the server: Oracle's error texts for dates and sequences";
     EXPECT_TRUE(errorOf("to_date('32/01/2026', 'DD/MM/YYYY')").startsWith(QStringLiteral("ORA-01847")));
     EXPECT_TRUE(errorOf("to_date('01/01/2026x', 'DD/MM/YYYY')").startsWith(QStringLiteral("ORA-01830")));
     EXPECT_TRUE(errorOf("kapro.sq_nada.nextval").startsWith(QStringLiteral("ORA-02289")));

@@ -94,7 +94,7 @@ TEST_F(ServerDatabase, AnUnusableDatabaseIsNamedWithoutItsPasswordAndEndsWithSta
               std::pair{QStringLiteral("kapro-host"), QStringList{QStringLiteral("--db"), c.database}}}) {
             const ToolRun r = program(tool, args, c.password);
             EXPECT_EQ(r.status, 3) << tool.toStdString() << ": " << r.err.toStdString();
-            EXPECT_TRUE(r.err.contains(QLatin1String(c.reason))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.reason))) << r.err.toStdString();
             if (!c.password.isEmpty()) {
                 EXPECT_FALSE(r.err.contains(c.password)) << r.err.toStdString();
             }
