@@ -121,10 +121,12 @@ Station::Station() {
     m_handle = openConnection(dbPath());
     m_database = std::make_unique<TDatabase>(kDatabaseName);
     m_database->adoptHandle(m_handle);
+    // The reader's link lives in the test's folder (the demo of a server's database puts it elsewhere).
     exec(QStringLiteral("update kapro_pcp.parametro_balanca set estacao = '%1', porta_impressora_1 = "
-                        "'tcp://127.0.0.1:%2'")
+                        "'tcp://127.0.0.1:%2', porta_leitor = '%3'")
              .arg(kStation)
-             .arg(m_printer.port()));
+             .arg(m_printer.port())
+             .arg(m_dir.filePath(QStringLiteral("tty-leitor"))));
 }
 
 Station::~Station() {
