@@ -216,6 +216,9 @@ std::shared_ptr<PgConnection> connect(const QString& name, const QString& user) 
         throw OpenError(
             QStringLiteral("Não foi possível conectar ao banco de dados %1: %2").arg(shown, reason));
     }
+    // The server's notices ("... does not exist, skipping") are no news for an operator's terminal.
+    PQsetNoticeProcessor(
+        raw, [](void*, const char*) {}, nullptr);
     auto conn = std::make_shared<PgConnection>(raw, shown, user);
     conn->exec(sessionSettings(user));
     if (conn->value(QStringLiteral("SELECT count(*) FROM pg_available_extensions WHERE name = 'orafce'")) !=
