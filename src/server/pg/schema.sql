@@ -733,8 +733,13 @@ CREATE TABLE IF NOT EXISTS kapro_pcp.producao_automatica (
     mensagem_erro text,
     origem_automatica numeric(18) NOT NULL DEFAULT 1,
     data_criacao timestamp,
-    usuario_criacao text
+    usuario_criacao text,
+    situacao_etiqueta text,
+    motivo_etiqueta text
 );
+-- situacao_etiqueta is the outcome of the label request of a box: P requested and not yet done
+-- (written with the box), I printed, F failed (motivo_etiqueta says why); null where no label was
+-- asked for.
 -- By pre-label; with the creation date so that the screen's day of rows without a pre-label
 -- (id_pre_etiqueta is null) is a range of this index, not every such row of the table.
 CREATE INDEX IF NOT EXISTS ix_producao_automatica_pre_criacao
