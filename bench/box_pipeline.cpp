@@ -25,7 +25,7 @@
 #include "ProcessUsage.h"
 
 #include "db/Connection.h"
-#include "db/ConnectionImpl.h"
+#include "db/SqliteConnection.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "labels/TGeraEtiquetaTesteira.h"
@@ -122,12 +122,10 @@ public:
             handle = openConnection(arquivo);
         } else {
             handle = createDatabase(arquivo);
-            const auto conexao = db::connectionFor(handle);
-            std::lock_guard trava(conexao->mutex());
-            server::loadDemoPlant(conexao->db());
+            server::loadDemoPlant(handle);
         }
         porta = m_dir.filePath(QStringLiteral("LPT1"));
-        const auto conexao = db::connectionFor(handle);
+        const auto conexao = db::sqliteConnectionFor(handle);
         std::lock_guard trava(conexao->mutex());
         server::execScript(
             conexao->db(),
@@ -137,7 +135,7 @@ public:
 
     // The path's pre-labels for the boxes of a run, printed today, and its item kept open.
     void prepararCaminho(const Caminho& c, int caixas) {
-        const auto conexao = db::connectionFor(handle);
+        const auto conexao = db::sqliteConnectionFor(handle);
         std::lock_guard trava(conexao->mutex());
         server::execScript(
             conexao->db(),
@@ -228,7 +226,7 @@ private:
 // The statements the connection runs, as SQLite runs them (bound values written in), per box.
 class Rastro {
 public:
-    explicit Rastro(DbHandle handle) : m_conexao(db::connectionFor(handle)) {
+    explicit Rastro(DbHandle handle) : m_conexao(db::sqliteConnectionFor(handle)) {
         std::lock_guard trava(m_conexao->mutex());
         sqlite3_trace_v2(m_conexao->db(), SQLITE_TRACE_STMT, &Rastro::anotar, this);
     }
@@ -254,14 +252,14 @@ public:
     std::vector<double> repetir(const QString& copiaAntes) {
         parar();
         const DbHandle copia = openConnection(copiaAntes);
-        const auto conexao = db::connectionFor(copia);
+        const auto conexao = db::sqliteConnectionFor(copia);
         std::vector<double> ms = repetirEm(*conexao);
         closeConnection(copia);
         return ms;
     }
 
 private:
-    std::vector<double> repetirEm(db::Connection& conexao) {
+    std::vector<double> repetirEm(db::SqliteConnection& conexao) {
         std::lock_guard trava(conexao.mutex());
         sqlite3* db = conexao.db();
         std::vector<double> ms;
@@ -325,7 +323,7 @@ private:
         return 0;
     }
 
-    std::shared_ptr<db::Connection> m_conexao;
+    std::shared_ptr<db::SqliteConnection> m_conexao;
     bool m_ativo = true;
     std::mutex m_lock; // guards m_caixas (the tracing threads append)
     std::vector<std::vector<std::string>> m_caixas;
@@ -337,7 +335,7 @@ public:
 // A copy of the database as it is now (SQLite's online backup, consistent with the connection's
 // own view).
 void copiarBanco(DbHandle handle, const QString& destino) {
-    const auto conexao = db::connectionFor(handle);
+    const auto conexao = db::sqliteConnectionFor(handle);
     std::lock_guard trava(conexao->mutex());
     sqlite3* copia = nullptr;
     if (sqlite3_open(destino.toUtf8().constData(), &copia) == SQLITE_OK) {

@@ -1,4 +1,6 @@
-// One cached statement round trip on the embedded database: bind, execute, fetch one row.
+// One cached statement round trip: bind, execute, fetch one row; on the embedded database, and on a
+// server when KAPRO_BENCH_PG names a scratch database there with the schema (kapro-db init URI): the
+// benchmark writes its own table in it.
 #include "db/Connection.h"
 #include "db/OracleAdapter.h"
 #include "db/TDatabase.h"
@@ -10,12 +12,14 @@ namespace {
 
 using namespace kapro;
 
-void BM_CachedRoundTrip(benchmark::State& state) {
-    const DbHandle handle = openConnection(QStringLiteral(":memory:"));
+void roundTrips(benchmark::State& state, const QString& database) {
+    const DbHandle handle = openConnection(database);
     {
         TDatabase db(QStringLiteral("Data_Base"));
         db.adoptHandle(handle);
         TQuery setup;
+        setup.setSql(QStringLiteral("drop table if exists kapro.bench_caixa"));
+        setup.execSql();
         setup.setSql(
             QStringLiteral("create table kapro.bench_caixa (id integer primary key, nome text, peso real)"));
         setup.execSql();
@@ -40,7 +44,21 @@ void BM_CachedRoundTrip(benchmark::State& state) {
     }
     closeConnection(handle);
 }
+
+void BM_CachedRoundTrip(benchmark::State& state) {
+    roundTrips(state, QStringLiteral(":memory:"));
+}
 BENCHMARK(BM_CachedRoundTrip);
+
+void BM_CachedRoundTripServer(benchmark::State& state) {
+    const QString server = qEnvironmentVariable("KAPRO_BENCH_PG");
+    if (server.isEmpty()) {
+        state.SkipWithError("KAPRO_BENCH_PG not set");
+        return;
+    }
+    roundTrips(state, server);
+}
+BENCHMARK(BM_CachedRoundTripServer);
 
 // What the cache saves: adapting a statement of the production screen's size once.
 void BM_AdaptStatement(benchmark::State& state) {

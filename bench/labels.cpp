@@ -1,7 +1,6 @@
 // A label request to the last byte at a file port, for the demo plant's ZPL layout (1) and text
 // layout (2), without the 800 ms confirmation pause (replaced by a no-op). The request and the wait
 // run on a thread of their own (the time includes starting it, a few tens of microseconds).
-#include "db/ConnectionImpl.h"
 #include "fixtures/DbFixture.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "server/Server.h"
@@ -19,11 +18,7 @@ using namespace kapro;
 
 void BM_LabelToFilePort(benchmark::State& state) {
     test::DbFixture db;
-    {
-        const auto conn = db::connectionFor(db.handle());
-        std::lock_guard lock(conn->mutex());
-        server::loadDemoPlant(conn->db());
-    }
+    server::loadDemoPlant(db.handle());
     int mensagens = 0;
     TGeraEtiquetaTesteira::definirPausaConfirmacao([](std::chrono::milliseconds) {});
     TGeraEtiquetaTesteira::definirExibicaoMensagem([&](const QString&, int, bool) { ++mensagens; });

@@ -10,9 +10,10 @@ function(kapro_sources out)
     set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# kapro_resources(target dir): files under dir/sql and dir/res become Qt resources at :/<folder>/...
+# kapro_resources(target dir): files under dir/sql, dir/pg and dir/res become Qt resources at :/<folder>/...
 function(kapro_resources target dir)
-    file(GLOB_RECURSE res CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/sql/* ${CMAKE_SOURCE_DIR}/${dir}/res/*)
+    file(GLOB_RECURSE res CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/sql/* ${CMAKE_SOURCE_DIR}/${dir}/pg/*
+        ${CMAKE_SOURCE_DIR}/${dir}/res/*)
     if(res)
         get_filename_component(name ${dir} NAME)
         qt_add_resources(${target} "${name}_resources" PREFIX "/${name}" BASE ${CMAKE_SOURCE_DIR}/${dir} FILES ${res}

@@ -52,7 +52,7 @@ void prepareClose(QTimer& closer) {
 
 int run(const HostOptions& options) {
     const QString path = options.databasePath;
-    if (path != QLatin1String(":memory:") && !QFileInfo(path).isFile())
+    if (path != QLatin1String(":memory:") && !isServerDatabase(path) && !QFileInfo(path).isFile())
         return report(3, QStringLiteral("banco de dados não encontrado: %1").arg(path));
     DbHandle handle = 0;
     TDatabase hostDatabase(QString::fromLatin1(kHostDatabase));

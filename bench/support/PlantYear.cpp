@@ -1,6 +1,6 @@
 #include "PlantYear.h"
 
-#include "db/ConnectionImpl.h"
+#include "db/SqliteConnection.h"
 #include "server/Server.h"
 #include "server/Sqlite.h"
 
@@ -131,7 +131,7 @@ UPDATE kapro_sequence SET value = max(value, 100000 + :SEPLOTS) WHERE name = 'ka
 } // namespace
 
 void generatePlantYear(DbHandle handle, const PlantYearSize& size) {
-    const auto connection = db::connectionFor(handle);
+    const auto connection = db::sqliteConnectionFor(handle);
     std::lock_guard lock(connection->mutex());
     sqlite3* db = connection->db();
     const QStringList indexes = indexesOfFilledTables(db);
@@ -165,11 +165,7 @@ QString plantYearDatabase(const PlantYearSize& size) {
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(partial + suffix);
     const DbHandle handle = createDatabase(partial);
-    {
-        const auto connection = db::connectionFor(handle);
-        std::lock_guard lock(connection->mutex());
-        server::loadDemoPlant(connection->db());
-    }
+    server::loadDemoPlant(handle);
     generatePlantYear(handle, size);
     closeConnection(handle); // the last connection folds the write-ahead log into the file
     QFile::rename(partial, path);

@@ -188,7 +188,9 @@ void InsereClausulaIn(std::int32_t chave, const Variant& valor) {
     q.addSql(coluna);
     q.addSql(QStringLiteral("VALUES ( :CHAVE , :DADOS )"));
     q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
-    q.paramByName(QStringLiteral("DADOS")).setAsString(valor.toString());
+    // The value keeps its kind: a number or a date reaches its column as such on either back end (a
+    // database server reads no number written with the session's decimal comma).
+    q.paramByName(QStringLiteral("DADOS")).setValue(valor);
     q.execSql();
 }
 

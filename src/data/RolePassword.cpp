@@ -1,5 +1,7 @@
 #include "data/RolePassword.h"
 
+#include "db/Connection.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
@@ -21,7 +23,9 @@ QString fromSettingsFile(const QString& path) {
 std::optional<QString> rolePassword(const QString& databasePath) {
     for (const QString& password :
          {qEnvironmentVariable("KAPRO_ROLE_PASSWORD"), fromSettingsFile(rolePasswordFile()),
-          databasePath.isEmpty() ? QString() : fromSettingsFile(databasePath + QStringLiteral(".kapro.ini"))})
+          databasePath.isEmpty() || isServerDatabase(databasePath)
+              ? QString()
+              : fromSettingsFile(databasePath + QStringLiteral(".kapro.ini"))})
         if (!password.isEmpty())
             return password;
     return std::nullopt;

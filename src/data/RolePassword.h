@@ -6,7 +6,7 @@
 //   2. the key RolePassword of section [Database] in "kapro.ini" in the host executable's folder
 //      (readable by the station's user only);
 //   3. the same key in "<database file>.kapro.ini", the file `kapro-db init` writes beside a new
-//      database when it generated the password.
+//      database file when it generated the password (not for a database on a server).
 #include <QString>
 #include <optional>
 

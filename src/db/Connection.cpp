@@ -1,8 +1,9 @@
 #include "db/Connection.h"
 
-#include "db/ConnectionImpl.h"
 #include "db/DatabaseError.h"
 #include "db/OracleFunctions.h"
+#include "db/PgConnection.h"
+#include "db/SqliteConnection.h"
 #include "server/Server.h"
 
 #include <QFileInfo>
@@ -26,6 +27,13 @@ QHash<DbHandle, std::shared_ptr<db::Connection>>& registry() {
 // Handles start far from 0 and small numbers, so a stray integer is not taken for a handle.
 DbHandle g_nextHandle = 0x4B500001;
 
+DbHandle registerHandle(std::shared_ptr<db::Connection> conn) {
+    std::lock_guard lock(registryMutex());
+    const DbHandle handle = g_nextHandle++;
+    registry().insert(handle, std::move(conn));
+    return handle;
+}
+
 QString sessionUser(const QString& user) {
     QString u = user.trimmed();
     if (u.isEmpty())
@@ -36,7 +44,7 @@ QString sessionUser(const QString& user) {
 [[noreturn]] void failOpen(sqlite3* db, const QString& path, const QString& what) {
     const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
     sqlite3_close_v2(db);
-    throw DatabaseError(QStringLiteral("%1 %2: %3").arg(what, path, reason));
+    throw OpenError(QStringLiteral("%1 %2: %3").arg(what, path, reason));
 }
 
 // Objects of the layer itself, created with the server's schema in a new database.
@@ -47,7 +55,7 @@ CREATE TABLE IF NOT EXISTS kapro_sequence(name TEXT PRIMARY KEY, value INTEGER N
                                           increment INTEGER NOT NULL DEFAULT 1);
 )";
 
-enum class Mode { Open, Create, Upgrade };
+using Mode = db::OpenMode;
 
 bool isEmptyDatabase(sqlite3* db) {
     sqlite3_stmt* st = nullptr;
@@ -62,26 +70,11 @@ bool isEmptyDatabase(sqlite3* db) {
 void checkSchema(sqlite3* db, const QString& path, Mode mode) {
     if (mode == Mode::Create && isEmptyDatabase(db))
         return;
-    const int version = server::storedSchemaVersion(db);
-    QString problem;
-    if (mode == Mode::Upgrade)
-        problem = server::upgradeRefusal(db);
-    else if (version == 0)
-        problem = QStringLiteral("não é um banco de dados da estação: falta a versão do esquema (um banco "
-                                 "novo é criado com kapro-db init; um da estação gravado por uma versão "
-                                 "anterior do programa é atualizado com kapro-db upgrade)");
-    else if (version < server::schemaVersion())
-        problem = QStringLiteral("esquema na versão %1, este programa usa a versão %2 (atualize com "
-                                 "kapro-db upgrade)")
-                      .arg(version)
-                      .arg(server::schemaVersion());
-    else if (version > server::schemaVersion())
-        problem = QStringLiteral("esquema na versão %1, mais nova que a deste programa (%2)")
-                      .arg(version)
-                      .arg(server::schemaVersion());
+    const QString problem = mode == Mode::Upgrade ? server::upgradeRefusal(db)
+                                                  : db::schemaVersionProblem(server::storedSchemaVersion(db));
     if (!problem.isEmpty()) {
         sqlite3_close_v2(db);
-        throw DatabaseError(QStringLiteral("Banco de dados %1: %2").arg(path, problem));
+        throw OpenError(QStringLiteral("Banco de dados %1: %2").arg(path, problem));
     }
 }
 
@@ -99,7 +92,7 @@ DbHandle registerConnection(sqlite3* db, const QString& path, const QString& use
                                  : "PRAGMA case_sensitive_like = ON; PRAGMA journal_mode = WAL;";
     if (sqlite3_exec(db, pragmas, nullptr, nullptr, nullptr) != SQLITE_OK)
         failOpen(db, path, QStringLiteral("Banco de dados inválido"));
-    auto conn = std::make_shared<db::Connection>(db, path, sessionUser(user).toUpper());
+    auto conn = std::make_shared<db::SqliteConnection>(db, path, sessionUser(user).toUpper());
     db::registerOracleFunctions(*conn);
     if (memory || (mode == Mode::Create && server::storedSchemaVersion(db) == 0)) {
         conn->exec(kLayerSchema);
@@ -113,19 +106,18 @@ DbHandle registerConnection(sqlite3* db, const QString& path, const QString& use
     }
     server::createSessionObjects(db);
     server::registerRoutines(db);
-    std::lock_guard lock(registryMutex());
-    const DbHandle handle = g_nextHandle++;
-    registry().insert(handle, std::move(conn));
-    return handle;
+    return registerHandle(std::move(conn));
 }
 
 DbHandle open(const QString& path, const QString& user, Mode mode, int* previousVersion = nullptr) {
     if (path.isEmpty())
         throw DatabaseError(QStringLiteral("Caminho do banco de dados não informado"));
+    if (db::isServerName(path))
+        return registerHandle(db::openPostgres(path, sessionUser(user).toUpper(), mode, previousVersion));
     const bool memory = path == u":memory:";
     const bool create = mode == Mode::Create;
     if (!memory && !create && !QFileInfo::exists(path))
-        throw DatabaseError(QStringLiteral("Banco de dados não encontrado: %1").arg(path));
+        throw OpenError(QStringLiteral("Banco de dados não encontrado: %1").arg(path));
     sqlite3* db = nullptr;
     const int flags =
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create || memory ? SQLITE_OPEN_CREATE : 0);
@@ -143,6 +135,30 @@ DbHandle openConnection(const QString& path, const QString& user) {
 
 DbHandle createDatabase(const QString& path, const QString& user) {
     return open(path, user, Mode::Create);
+}
+
+void initServerDatabase(const QString& name, bool replace, const std::function<void(DbHandle)>& fill) {
+    const QString transaction = QStringLiteral("kapro_init");
+    const auto conn = db::createPostgres(name, sessionUser({}).toUpper(), replace, transaction);
+    const DbHandle handle = registerHandle(conn);
+    try {
+        std::lock_guard lock(conn->mutex());
+        fill(handle);
+        conn->release(transaction);
+    } catch (...) {
+        try {
+            conn->rollbackTo(transaction);
+        } catch (const DatabaseError&) {
+            // a lost connection took the transaction with it
+        }
+        closeConnection(handle);
+        throw;
+    }
+    closeConnection(handle);
+}
+
+bool isServerDatabase(const QString& name) {
+    return db::isServerName(name);
 }
 
 int upgradeDatabase(const QString& path) {
@@ -171,6 +187,23 @@ bool isValidHandle(DbHandle handle) {
 
 namespace db {
 
+QString schemaVersionProblem(int version) {
+    if (version == 0)
+        return QStringLiteral("não é um banco de dados da estação: falta a versão do esquema (um banco "
+                              "novo é criado com kapro-db init; um da estação gravado por uma versão "
+                              "anterior do programa é atualizado com kapro-db upgrade)");
+    if (version < server::schemaVersion())
+        return QStringLiteral("esquema na versão %1, este programa usa a versão %2 (atualize com "
+                              "kapro-db upgrade)")
+            .arg(version)
+            .arg(server::schemaVersion());
+    if (version > server::schemaVersion())
+        return QStringLiteral("esquema na versão %1, mais nova que a deste programa (%2)")
+            .arg(version)
+            .arg(server::schemaVersion());
+    return {};
+}
+
 std::shared_ptr<Connection> connectionFor(DbHandle handle) {
     {
         std::lock_guard lock(registryMutex());
@@ -178,6 +211,13 @@ std::shared_ptr<Connection> connectionFor(DbHandle handle) {
             return *it;
     }
     throw DatabaseError(QStringLiteral("Handle de conexão inválido: %1").arg(handle));
+}
+
+std::shared_ptr<SqliteConnection> sqliteConnectionFor(DbHandle handle) {
+    auto conn = std::dynamic_pointer_cast<SqliteConnection>(connectionFor(handle));
+    if (!conn)
+        throw DatabaseError(QStringLiteral("Conexão %1 não é de um arquivo SQLite").arg(handle));
+    return conn;
 }
 
 } // namespace db

@@ -1,9 +1,14 @@
 #pragma once
-// Handle registry: connections to database files, known to the process by an opaque id.
+// Handle registry: connections to databases, known to the process by an opaque id. A database is
+// named by one string: an SQLite file path (":memory:" for a fresh in-memory one) or a PostgreSQL
+// server's libpq connection string ("postgresql://user@host:port/dbname", "postgres://...", or
+// "host=... dbname=..."). A password is never part of the name: libpq's password file and
+// environment supply it.
 // The host opens a connection and passes its handle to the module, which adopts it; an id the
 // registry did not issue, or one already closed, is rejected with DatabaseError.
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace kapro {
 
@@ -14,6 +19,9 @@ using DbHandle = std::uint32_t;
 // is the session's database user (what SQL's USER returns, upper-cased); empty: the environment
 // variable KAPRO_DB_USER, else KAPRO. Throws DatabaseError naming the file when it is missing,
 // unreadable, not a database, not the station's (nothing is written to it then) or at another version.
+// On a server: the database must hold the schema at this version and the orafce extension; the
+// failures (server down, refused login, no schema, no orafce) throw OpenError naming the database
+// without its password.
 DbHandle openConnection(const QString& path, const QString& user = {});
 // As openConnection, but a missing or empty file becomes a new database with the schema
 // (administration tools only).
@@ -22,8 +30,14 @@ DbHandle createDatabase(const QString& path, const QString& user = {});
 // schema's version, in one transaction; returns the version it had (0: from before versions were
 // kept). Throws DatabaseError for a file that is not the station's or is newer than the program.
 int upgradeDatabase(const QString& path);
+// Creates the schema in a database on a server and runs `fill` (the role password, the demo plant)
+// on its handle, all in one transaction: a failure leaves the database as it was. A database that
+// already holds the ERP schemas is refused (OpenError) unless `replace`, which drops them first.
+void initServerDatabase(const QString& name, bool replace, const std::function<void(DbHandle)>& fill);
 // Closes the connection; throws DatabaseError for a handle never issued or already closed.
 void closeConnection(DbHandle handle);
 bool isValidHandle(DbHandle handle);
+// Whether the name is a server's connection string rather than a file path.
+bool isServerDatabase(const QString& name);
 
 } // namespace kapro

@@ -1,9 +1,8 @@
 #pragma once
-// One open database connection behind a handle: the SQLite handle, the session state of the
-// Oracle stand-in (user, sequences' current values, transaction depth) and the statement cache.
-// Internal to the database layer.
+// One open database connection behind a handle, whatever the back end: the session's user, the lock
+// that serialises its statements, and the transaction savepoints. Internal to the database layer.
+// The back ends: SqliteConnection (an embedded file) and PgConnection (a PostgreSQL server).
 #include "db/Connection.h"
-#include "db/OracleAdapter.h"
 #include "db/TQuery.h"
 
 #include <QHash>
@@ -13,21 +12,7 @@
 #include <mutex>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace kapro::db {
-
-// An Oracle text adapted once and prepared on one connection.
-struct PreparedSql {
-    sql::AdaptedSql adapted;
-    std::vector<sqlite3_stmt*> statements;
-    bool drawsSequence = false; // calls nextval(): runs inside a savepoint (see Connection::execute)
-    PreparedSql() = default;
-    PreparedSql(const PreparedSql&) = delete;
-    PreparedSql& operator=(const PreparedSql&) = delete;
-    ~PreparedSql();
-};
 
 struct ResultSet {
     QStringList names;       // as the database reports them, before the Oracle naming rules
@@ -38,55 +23,44 @@ struct ResultSet {
 
 class Connection {
 public:
-    Connection(sqlite3* db, QString path, QString user);
-    ~Connection(); // finalizes the cached statements and closes the database
+    Connection(QString name, QString user) : m_name(std::move(name)), m_user(std::move(user)) {}
+    virtual ~Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    sqlite3* db() const { return m_db; }
-    const QString& path() const { return m_path; }
+    // The database as named to open it, without any password: what messages show.
+    const QString& path() const { return m_name; }
     const QString& user() const { return m_user; }
 
     // Serialises every use of the connection: one statement at a time from any thread. Recursive,
-    // so that a Transaction can hold it across the statements of its thread. Guards m_db, the
-    // cache, m_currval and transactionDepth.
+    // so that a Transaction can hold it across the statements of its thread.
     std::recursive_mutex& mutex() { return m_mutex; }
 
     // Runs an Oracle statement or block with parameter values by upper-case name; fills `rows`
-    // with the result of the last step when given. Returns the rows changed. Throws DatabaseError.
-    int execute(const QString& oracleSql, const QHash<QString, Variant>& params, ResultSet* rows);
-    // Runs SQLite text as it stands (the layer's own statements). Throws DatabaseError.
-    void exec(const char* sqliteSql);
+    // with the result of the last step when given. Returns the rows changed. A block succeeds or
+    // fails as a whole; so does every statement inside a transaction. Throws DatabaseError.
+    virtual int execute(const QString& oracleSql, const QHash<QString, Variant>& params, ResultSet* rows) = 0;
 
-    // Sequence values handed out in this session (CURRVAL), by lower-case name.
-    QHash<QString, std::int64_t> currval;
-    int transactionDepth = 0;
-
-    // Records a value nextval() handed out. Sequences stand outside transactions: a value once drawn
-    // is never drawn again, even when the statement or transaction that drew it rolls back.
-    void sequenceDrawn(const QString& name, std::int64_t value);
-    // Undoes the work since `savepoint` and releases it, keeping every sequence value drawn meanwhile
-    // spent. The sequence store is put back inside the savepoint's own transaction, so no other
-    // connection can draw between the rollback and the restore (SQLite has one writer at a time).
-    void rollbackTo(const QString& savepoint);
+    // Transactions nest as savepoints; the outermost one is the transaction itself. Sequence values
+    // drawn inside stay spent whatever the outcome.
+    virtual void savepoint(const QString& name) = 0;
+    // Undoes the work since `savepoint` and releases it.
+    virtual void rollbackTo(const QString& savepoint) = 0;
     // Releases `savepoint` (a commit when it is the outermost); when that fails, rolls back as above.
-    void release(const QString& savepoint);
+    virtual void release(const QString& savepoint) = 0;
+
+    int transactionDepth = 0; // guarded by mutex()
 
 private:
-    std::shared_ptr<PreparedSql> prepare(const QString& oracleSql);
-    int run(PreparedSql& prepared, const QHash<QString, Variant>& params, ResultSet* rows);
-    [[noreturn]] void fail() const;
-    void restoreSequences();
-    void forgetCommittedDraws();
-
-    sqlite3* m_db;
-    QString m_path;
+    QString m_name;
     QString m_user;
     std::recursive_mutex m_mutex;
-    QHash<QString, std::shared_ptr<PreparedSql>> m_cache; // by Oracle text
-    // Highest value drawn per sequence (lower-case name) that no commit has made durable yet.
-    QHash<QString, std::int64_t> m_uncommittedDraws;
 };
+
+enum class OpenMode { Open, Create, Upgrade };
+
+// Why a database at `version` cannot be opened by this program; empty when it can.
+QString schemaVersionProblem(int version);
 
 // The connection behind a handle; throws DatabaseError for a handle never issued or closed.
 std::shared_ptr<Connection> connectionFor(DbHandle handle);

@@ -15,4 +15,12 @@ private:
     QString m_message;
 };
 
+// A database that cannot be opened as the station's: missing, unreachable, refusing the login, without
+// the schema at this version or (on a server) without orafce. The message names the database, never
+// a password. Programs exit with status 3 on it.
+class OpenError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 } // namespace kapro

@@ -11,6 +11,8 @@ namespace {
 struct Context {
     QStringList& params;
     const TableLookup& isTable;
+    Target target;
+    bool postgres() const { return target == Target::Postgres; }
 };
 
 bool isSequenceOp(const Token& t) {
@@ -55,7 +57,15 @@ std::size_t operandEnd(const Tokens& t, std::size_t i) {
     return i;
 }
 
-void rewriteConcat(Tokens& t) {
+// The server's concat() skips NULLs as Oracle's || does, but must know each argument's type: a bare
+// parameter is passed as text.
+void rewriteConcat(Tokens& t, bool postgres) {
+    const QString open = postgres ? QStringLiteral("nullif(concat(") : QStringLiteral("kapro_concat(");
+    const QString close = postgres ? QStringLiteral("), '')") : QStringLiteral(")");
+    auto typed = [&](std::size_t first, std::size_t last) {
+        if (postgres && first == last && t[first].type == TokenType::Param)
+            t[first].after += QStringLiteral("::text");
+    };
     for (std::size_t k = 0; k < t.size(); ++k) {
         if (!t[k].isOp("||"))
             continue;
@@ -64,6 +74,7 @@ void rewriteConcat(Tokens& t) {
         if (left == npos || rightStart == npos)
             continue; // the database reports the syntax error
         const std::size_t start = operandStart(t, left);
+        typed(start, left);
         std::size_t end = k;
         std::size_t op = k;
         while (op != npos && t[op].isOp("||")) {
@@ -72,10 +83,11 @@ void rewriteConcat(Tokens& t) {
             end = r == npos ? op : operandEnd(t, r);
             if (end == npos)
                 return;
+            typed(r, end);
             op = nextSignificant(t, end);
         }
-        t[start].before.prepend(QStringLiteral("kapro_concat("));
-        t[end].after += QLatin1Char(')');
+        t[start].before.prepend(open);
+        t[end].after += close;
         // chains inside the operands are wrapped as the scan reaches them
     }
 }
@@ -98,12 +110,20 @@ std::size_t rewriteDotted(Tokens& t, std::size_t i, const Context& ctx, bool for
     const bool paren = n != npos && t[n].isOp("(");
     const QString two = parts[0] + u'.' + parts[1];
     const bool table = ctx.isTable ? ctx.isTable(two) : false;
+    const QString call = paren ? QString() : QStringLiteral("()");
     if (parts.size() == 3 && (parts[2] == u"nextval" || parts[2] == u"currval")) {
         t[i].text = QStringLiteral("%1('%2')").arg(parts[2], two);
     } else if (parts.size() == 3 && !paren && !forceCall && table) {
-        t[i].text = QStringLiteral("\"%1\".%2").arg(two, parts[2]);
-    } else if (parts.size() == 3 || ((paren || forceCall) && !table && !isAfterInto(t, i))) {
-        t[i].text = u'"' + parts.join(u'.') + u'"' + (paren ? QString() : QStringLiteral("()"));
+        t[i].text = ctx.postgres() ? parts.join(u'.') : QStringLiteral("\"%1\".%2").arg(two, parts[2]);
+    } else if (parts.size() == 3) { // schema.package.function
+        t[i].text = ctx.postgres() ? QStringLiteral("%1.\"%2.%3\"").arg(parts[0], parts[1], parts[2]) + call
+                                   : u'"' + parts.join(u'.') + u'"' + call;
+    } else if ((paren || forceCall) && !table && !isAfterInto(t, i)) { // schema.function
+        t[i].text = (ctx.postgres() ? two : u'"' + two + u'"') + call;
+    } else if (ctx.postgres()) {
+        // The session's own tables are the connection's temporary ones.
+        const bool session = two == u"kapro.kapro_session" || two == u"kapro.clausula_in";
+        t[i].text = session ? QStringLiteral("pg_temp.") + parts[1] : two;
     } else {
         t[i].text = u'"' + two + u'"';
     }
@@ -120,7 +140,7 @@ void rewriteWords(Tokens& t, const Context& ctx, bool call) {
             const QString name = tok.text.mid(1).toUpper();
             if (!ctx.params.contains(name))
                 ctx.params << name;
-            tok.text = u'?' + QString::number(ctx.params.indexOf(name) + 1);
+            tok.text = (ctx.postgres() ? u'$' : u'?') + QString::number(ctx.params.indexOf(name) + 1);
             continue;
         }
         if (tok.type == TokenType::String && tok.text == u"''") {
@@ -154,17 +174,22 @@ void rewriteWords(Tokens& t, const Context& ctx, bool call) {
         } else if (tok.isWord("SYSDATE") || tok.isWord("USER")) {
             const std::size_t n = nextSignificant(t, i);
             if (n == npos || !(t[n].isOp("(") || t[n].isOp(".")))
-                tok.text = tok.text.toLower() + QStringLiteral("()");
-        } else if (tok.isWord("DATE") && nextSignificant(t, i) != npos &&
+                tok.text = ctx.postgres() && tok.isWord("USER")
+                               ? QStringLiteral("current_setting('kapro.user')")
+                               : tok.text.toLower() + QStringLiteral("()");
+        } else if (!ctx.postgres() && tok.isWord("DATE") && nextSignificant(t, i) != npos &&
                    t[nextSignificant(t, i)].type == TokenType::String) {
             const std::size_t n = nextSignificant(t, i); // DATE 'YYYY-MM-DD'
             tok.text = QStringLiteral("to_date");
             t[n].before = QStringLiteral("(");
             t[n].after = QStringLiteral(", 'YYYY-MM-DD')");
-        } else if (tok.isWord("FOR") && nextSignificant(t, i) != npos &&
+        } else if (!ctx.postgres() && tok.isWord("FOR") && nextSignificant(t, i) != npos &&
                    t[nextSignificant(t, i)].isWord("UPDATE")) {
             for (std::size_t k = i; k < t.size() && !t[k].isOp(";"); ++k)
                 t[k].text.clear(); // one statement at a time holds the connection: no row locks needed
+        } else if (ctx.postgres() && tok.isWord("NVL") && nextSignificant(t, i) != npos &&
+                   t[nextSignificant(t, i)].isOp("(")) {
+            tok.text = QStringLiteral("coalesce"); // orafce's nvl cannot type two untyped arguments
         } else if (tok.isWord("MINUS")) {
             tok.text = QStringLiteral("EXCEPT");
         } else if (tok.isWord("ROWNUM")) {
@@ -215,11 +240,65 @@ void rewriteOrderBy(Tokens& t) {
     }
 }
 
+// --- calls rewritten whole for the server ------------------------------------------------------
+
+// Rewrites every call of `function` (innermost first: an outer call reads the rewritten text of an
+// inner one) with `rewrite`, given the text of each argument; an empty result keeps the call.
+void rewriteCalls(Tokens& t, const char* function, const std::function<QString(QStringList args)>& rewrite) {
+    for (std::size_t i = t.size(); i-- > 0;) {
+        if (!t[i].isWord(function) || (i > 0 && t[i - 1].isOp(".")))
+            continue;
+        const std::size_t open = nextSignificant(t, i);
+        if (open == npos || !t[open].isOp("("))
+            continue;
+        const std::size_t close = matchForward(t, open);
+        if (close == npos)
+            continue;
+        QStringList args;
+        std::size_t start = open + 1;
+        int depth = 0;
+        for (std::size_t k = open + 1; k <= close; ++k) {
+            if (t[k].isOp("("))
+                ++depth;
+            else if (t[k].isOp(")") && k != close)
+                --depth;
+            if (k == close || (depth == 0 && t[k].isOp(","))) {
+                args << render(t, start, k).trimmed();
+                start = k + 1;
+            }
+        }
+        const QString text = rewrite(args);
+        if (text.isEmpty())
+            continue;
+        t[i].text = text;
+        for (std::size_t k = i + 1; k <= close; ++k)
+            t[k] = Token{TokenType::Space, {}, {}, {}};
+    }
+}
+
+// DECODE(e, s1, r1, ..., default) -> CASE (the server's decode cannot mix numeric and integer).
+QString decodeAsCase(QStringList args) {
+    if (args.size() < 3)
+        return {}; // the server reports the wrong number of arguments
+    for (QString& a : args)
+        a = u'(' + a + u')';
+    QString text = QStringLiteral("CASE");
+    qsizetype a = 1;
+    for (; a + 1 < args.size(); a += 2)
+        text += QStringLiteral(" WHEN %1 IS NOT DISTINCT FROM %2 THEN %3").arg(args[0], args[a], args[a + 1]);
+    if (a < args.size())
+        text += QStringLiteral(" ELSE ") + args[a];
+    return text + QStringLiteral(" END");
+}
+
 Tokens adaptTokens(Tokens t, const Context& ctx, bool call) {
-    rewriteConcat(t);
+    rewriteConcat(t, ctx.postgres());
     rewriteWords(t, ctx, call);
     rewriteOrderBy(t);
     rewriteOuterJoins(t);
+    if (ctx.postgres()) {
+        rewriteCalls(t, "DECODE", decodeAsCase);
+    }
     return t;
 }
 
@@ -274,7 +353,7 @@ QString unquoted(const Token& t) {
 }
 
 // SET ROLE role IDENTIFIED BY password -> the server's role check; false when not that statement.
-bool adaptSetRole(const Tokens& t, std::size_t first, AdaptedSql& out) {
+bool adaptSetRole(const Tokens& t, std::size_t first, AdaptedSql& out, Target target) {
     std::vector<std::size_t> sig;
     for (std::size_t i = first; i != npos; i = nextSignificant(t, i))
         sig.push_back(i);
@@ -284,8 +363,14 @@ bool adaptSetRole(const Tokens& t, std::size_t first, AdaptedSql& out) {
         (sig.size() == 6 || t[sig[6]].isOp(";"))) {
         const Token& role = t[sig[2]];
         const QString roleName = role.type == TokenType::Quoted ? unquoted(role) : role.text.toUpper();
-        out.statements.push_back(QStringLiteral("SELECT \"kapro.set_role\"(%1, %2)")
-                                     .arg(quotedLiteral(roleName), quotedLiteral(unquoted(t[sig[5]]))));
+        if (target == Target::Postgres) {
+            // Bound, not written: the server logs the text of a statement that fails.
+            out.statements.push_back(QStringLiteral("SELECT kapro.set_role($1, $2)"));
+            out.fixedValues = {roleName, unquoted(t[sig[5]])};
+        } else {
+            out.statements.push_back(QStringLiteral("SELECT \"kapro.set_role\"(%1, %2)")
+                                         .arg(quotedLiteral(roleName), quotedLiteral(unquoted(t[sig[5]]))));
+        }
     } else {
         out.error = QStringLiteral("ORA-00922: missing or invalid option");
     }
@@ -302,13 +387,13 @@ bool isErpSchema(const QString& name) {
     return kSchemas.contains(name, Qt::CaseInsensitive);
 }
 
-AdaptedSql adaptOracle(const QString& text, const TableLookup& isTable) {
+AdaptedSql adaptOracle(const QString& text, const TableLookup& isTable, Target target) {
     AdaptedSql out;
     const Tokens all = tokenize(text);
     for (const Token& t : all)
         if (t.type == TokenType::Quoted)
             out.quotedNames << unquoted(t);
-    const Context ctx{out.parameters, isTable};
+    const Context ctx{out.parameters, isTable, target};
     const std::size_t first = nextSignificant(all, npos);
     if (first == npos)
         return out;
@@ -316,7 +401,7 @@ AdaptedSql adaptOracle(const QString& text, const TableLookup& isTable) {
         adaptBlock(all, first, out, ctx);
         return out;
     }
-    if (adaptSetRole(all, first, out))
+    if (adaptSetRole(all, first, out, target))
         return out;
     Tokens t = all;
     const std::size_t last = prevSignificant(t, t.size());

@@ -15,6 +15,15 @@
 //    stand-in: it registers "kapro.set_role"(role, password), which fails with Oracle's
 //    "ORA-01979: missing or invalid password for role 'R'" for a wrong password and never puts
 //    the password in an error text. Such a statement is never cached.
+//
+// For a PostgreSQL server with orafce (Target::Postgres) the ERP schemas are real schemas and orafce
+// gives dual, nvl, decode, sysdate(), trunc, add_months and the like, so names stay as written in lower
+// case: schema.table, schema.function(...), schema."package.function"(...), nextval('schema.seq');
+// kapro.kapro_session and kapro.clausula_in -> pg_temp.* (the session's temporary tables);
+// USER -> current_setting('kapro.user') (set by the layer on connecting); :name -> $N; a || b ->
+// nullif(concat(a, b), '') (bare parameters as ::text); FOR UPDATE and DATE '...' kept;
+// NVL -> coalesce; DECODE(...) -> CASE WHEN e IS NOT DISTINCT FROM s THEN r ... END; SET ROLE -> SELECT
+// kapro.set_role($1, $2) with the role and password in fixedValues. The rest is as for SQLite.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,6 +35,7 @@ struct AdaptedSql {
     std::vector<QString> statements; // run in order with the same parameter values
     QStringList parameters;          // ?N binds parameters[N - 1] (upper-case names)
     QStringList quotedNames;         // names written in double quotes: result columns keep their case
+    QStringList fixedValues;         // not empty: the values of $1, $2... instead of `parameters`
     bool cacheable = true;           // false when the text carries a secret
     QString error;                   // not empty: the statement is refused with this message
 };
@@ -34,7 +44,9 @@ struct AdaptedSql {
 // schema.package.function when neither has parentheses.
 using TableLookup = std::function<bool(const QString&)>;
 
+enum class Target { Sqlite, Postgres };
+
 bool isErpSchema(const QString& name);
-AdaptedSql adaptOracle(const QString& text, const TableLookup& isTable = {});
+AdaptedSql adaptOracle(const QString& text, const TableLookup& isTable = {}, Target target = Target::Sqlite);
 
 } // namespace kapro::sql

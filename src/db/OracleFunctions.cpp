@@ -1,7 +1,7 @@
 #include "db/OracleFunctions.h"
 
-#include "db/ConnectionImpl.h"
 #include "db/OracleFormat.h"
+#include "db/SqliteConnection.h"
 #include "platform/DateTime.h"
 #include "platform/Format.h"
 
@@ -71,8 +71,8 @@ void resultDate(sqlite3_context* ctx, double days) {
     sqlite3_result_subtype(ctx, kDateSubtype);
 }
 
-Connection& connectionOf(sqlite3_context* ctx) {
-    return *static_cast<Connection*>(sqlite3_user_data(ctx));
+SqliteConnection& connectionOf(sqlite3_context* ctx) {
+    return *static_cast<SqliteConnection*>(sqlite3_user_data(ctx));
 }
 
 QString defaultText(sqlite3_value* v) {
@@ -364,7 +364,7 @@ QString sequenceName(sqlite3_value* v) {
 }
 
 void fnNextval(sqlite3_context* ctx, int, Args a) {
-    Connection& conn = connectionOf(ctx);
+    SqliteConnection& conn = connectionOf(ctx);
     const QString name = sequenceName(a[0]);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(conn.db(),
@@ -386,7 +386,7 @@ void fnNextval(sqlite3_context* ctx, int, Args a) {
 }
 
 void fnCurrval(sqlite3_context* ctx, int, Args a) {
-    const Connection& conn = connectionOf(ctx);
+    const SqliteConnection& conn = connectionOf(ctx);
     const QString name = sequenceName(a[0]);
     const auto it = conn.currval.constFind(name);
     if (it == conn.currval.constEnd())
@@ -450,7 +450,7 @@ const Function kFunctions[] = {
 
 } // namespace
 
-void registerOracleFunctions(Connection& conn) {
+void registerOracleFunctions(SqliteConnection& conn) {
     for (const Function& f : kFunctions) {
         const int flags = SQLITE_UTF16 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
         if (f.maxArgs < 0) {

@@ -5,8 +5,8 @@
 // currval() and kapro_concat() for the adapter's rewrites.
 namespace kapro::db {
 
-class Connection;
+class SqliteConnection;
 
-void registerOracleFunctions(Connection& conn);
+void registerOracleFunctions(SqliteConnection& conn);
 
 } // namespace kapro::db

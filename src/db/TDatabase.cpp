@@ -140,8 +140,7 @@ Transaction::Transaction(const QString& databaseName) {
     m_connection = db::connectionFor(m_handle);
     m_connection->mutex().lock();
     try {
-        m_connection->exec(
-            QStringLiteral("SAVEPOINT kapro_tx_%1").arg(m_connection->transactionDepth).toUtf8().constData());
+        m_connection->savepoint(QStringLiteral("kapro_tx_%1").arg(m_connection->transactionDepth));
     } catch (...) {
         m_connection->mutex().unlock();
         throw;

@@ -458,7 +458,7 @@ void TF_ProducaoAutomatizada::AcrescentarEventos() {
         // ids come from a sequence, so the rows after the newest one in the grid are the new ones.
         m_novosEventos = std::make_unique<TQuery>(QStringLiteral("Data_Base"));
         m_novosEventos->setSql(QStringLiteral("select * from (") + MainTable->sql() +
-                               QStringLiteral(") where id_producao_automatica > :ultimo_evento "
+                               QStringLiteral(") novos where id_producao_automatica > :ultimo_evento "
                                               "order by id_producao_automatica desc"));
     }
     TQuery& novos = *m_novosEventos;

@@ -1,5 +1,7 @@
 // The demo plant: one company, two automated lines, this machine as their station, products, orders,
 // a separation-lot destination, pre-labels ready to scan and label layouts (listed in README.md).
+#include "db/PgConnection.h"
+#include "db/SqliteConnection.h"
 #include "platform/DateTime.h"
 #include "platform/Resources.h"
 #include "server/Server.h"
@@ -26,12 +28,44 @@ QString sqlNumber(double value) {
 }
 
 // Folder for the station's file-like peripherals (printer output, reader device): beside the
-// database file, or a folder in the temporary directory for an in-memory database.
+// database file, or a folder in the temporary directory for an in-memory database or a server's.
 QString peripheralsFolder(sqlite3* db) {
-    const char* file = sqlite3_db_filename(db, "main");
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
     if (file && *file)
         return QFileInfo(QString::fromUtf8(file)).absolutePath();
     return QDir::temp().filePath(QStringLiteral("kapro-demo"));
+}
+
+// A date of the demo as the back end writes it: a day number on the file, a timestamp on a server.
+QString sqlDate(double days, bool server) {
+    if (!server)
+        return sqlNumber(days);
+    return QStringLiteral("TIMESTAMP '%1'")
+        .arg(fromDelphiDate(days).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+// The demo script of the back end, its placeholders filled in.
+QString demoScript(const QDir& folder, bool server) {
+    const double now = nowDateTime();
+    const double today = std::floor(now);
+    QString script = resourceText(server ? QStringLiteral(":/server/pg/demo.sql")
+                                         : QStringLiteral(":/server/sql/demo.sql"));
+    script.replace(QStringLiteral("{{ESTACAO}}"), sqlText(stationName()))
+        .replace(QStringLiteral("{{HOJE}}"), sqlDate(today, server))
+        .replace(QStringLiteral("{{ONTEM}}"), sqlDate(today - 1, server))
+        .replace(QStringLiteral("{{AGORA}}"), sqlDate(now, server))
+        .replace(QStringLiteral("{{LEITOR}}"), sqlText(folder.filePath(QStringLiteral("tty-leitor"))))
+        .replace(QStringLiteral("{{IMPRESSORA}}"),
+                 sqlText(folder.filePath(QStringLiteral("impressora.prn"))));
+    return script;
+}
+
+// The session user of the database layer, when the environment names one other than KAPRO.
+QString environmentUser() {
+    return QProcessEnvironment::systemEnvironment()
+        .value(QStringLiteral("KAPRO_DB_USER"))
+        .trimmed()
+        .toUpper();
 }
 
 void appendLe16(QByteArray& out, quint16 v) {
@@ -79,6 +113,52 @@ QByteArray demoLogo() {
     return bmp;
 }
 
+void loadDemoPlant(sqlite3* db) {
+    const QString script = demoScript(QDir(peripheralsFolder(db)), false);
+    // All or nothing: a failure leaves the database as it was.
+    execScript(db, QStringLiteral("SAVEPOINT demo_plant"));
+    try {
+        execScript(db, script);
+        Statement(db, "UPDATE \"kapro_fis.empresa\" SET logotipo = ? WHERE codigo_empresa = 1")
+            .bindBlob(1, demoLogo())
+            .run();
+        const QString user = environmentUser();
+        if (!user.isEmpty())
+            Statement(
+                db, "INSERT OR IGNORE INTO \"kapro_pcp.usuario_linha_producao\" (usuario, id_linha_producao) "
+                    "SELECT ?, id_linha_producao FROM \"kapro_pcp.linha_producao\"")
+                .bind(1, user)
+                .run();
+        execScript(db, QStringLiteral("RELEASE demo_plant"));
+    } catch (...) {
+        execScript(db, QStringLiteral("ROLLBACK TO demo_plant; RELEASE demo_plant"));
+        throw;
+    }
+}
+
+void loadDemoPlant(db::PgConnection& conn) {
+    const QString script = demoScript(QDir(peripheralsFolder(nullptr)), true);
+    const QString transaction = QStringLiteral("demo_plant");
+    conn.savepoint(transaction);
+    try {
+        conn.exec(script);
+        conn.exec(QStringLiteral("UPDATE kapro_fis.empresa SET logotipo = pg_catalog.decode('%1', 'hex') "
+                                 "WHERE codigo_empresa = 1")
+                      .arg(QString::fromLatin1(demoLogo().toHex())));
+        const QString user = environmentUser();
+        if (!user.isEmpty())
+            conn.exec(
+                QStringLiteral("INSERT INTO kapro_pcp.usuario_linha_producao (usuario, id_linha_producao) "
+                               "SELECT %1, id_linha_producao FROM kapro_pcp.linha_producao "
+                               "ON CONFLICT DO NOTHING")
+                    .arg(sqlText(user)));
+        conn.release(transaction);
+    } catch (...) {
+        conn.rollbackTo(transaction);
+        throw;
+    }
+}
+
 } // namespace
 
 QString stationName() {
@@ -93,42 +173,13 @@ QString stationName() {
     return name;
 }
 
-void loadDemoPlant(sqlite3* db) {
-    const QDir folder(peripheralsFolder(db));
-    const double now = nowDateTime();
-    const double today = std::floor(now);
-    QString script = resourceText(QStringLiteral(":/server/sql/demo.sql"));
-    script.replace(QStringLiteral("{{ESTACAO}}"), sqlText(stationName()))
-        .replace(QStringLiteral("{{HOJE}}"), sqlNumber(today))
-        .replace(QStringLiteral("{{ONTEM}}"), sqlNumber(today - 1))
-        .replace(QStringLiteral("{{AGORA}}"), sqlNumber(now))
-        .replace(QStringLiteral("{{LEITOR}}"), sqlText(folder.filePath(QStringLiteral("tty-leitor"))))
-        .replace(QStringLiteral("{{IMPRESSORA}}"),
-                 sqlText(folder.filePath(QStringLiteral("impressora.prn"))));
-
-    // All or nothing: a failure leaves the database as it was.
-    execScript(db, QStringLiteral("SAVEPOINT demo_plant"));
-    try {
-        execScript(db, script);
-        Statement(db, "UPDATE \"kapro_fis.empresa\" SET logotipo = ? WHERE codigo_empresa = 1")
-            .bindBlob(1, demoLogo())
-            .run();
-        // The session user of the database layer, when the environment names one other than KAPRO.
-        const QString user = QProcessEnvironment::systemEnvironment()
-                                 .value(QStringLiteral("KAPRO_DB_USER"))
-                                 .trimmed()
-                                 .toUpper();
-        if (!user.isEmpty())
-            Statement(
-                db, "INSERT OR IGNORE INTO \"kapro_pcp.usuario_linha_producao\" (usuario, id_linha_producao) "
-                    "SELECT ?, id_linha_producao FROM \"kapro_pcp.linha_producao\"")
-                .bind(1, user)
-                .run();
-        execScript(db, QStringLiteral("RELEASE demo_plant"));
-    } catch (...) {
-        execScript(db, QStringLiteral("ROLLBACK TO demo_plant; RELEASE demo_plant"));
-        throw;
-    }
+void loadDemoPlant(DbHandle handle) {
+    const std::shared_ptr<db::Connection> conn = db::connectionFor(handle);
+    std::lock_guard lock(conn->mutex());
+    if (auto* file = dynamic_cast<db::SqliteConnection*>(conn.get()))
+        loadDemoPlant(file->db());
+    else
+        loadDemoPlant(dynamic_cast<db::PgConnection&>(*conn));
 }
 
 } // namespace kapro::server

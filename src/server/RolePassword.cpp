@@ -1,4 +1,6 @@
 #include "server/Server.h"
+
+#include "db/ConnectionImpl.h"
 #include "server/Sqlite.h"
 
 #include <QCryptographicHash>
@@ -50,15 +52,17 @@ bool matchesRoleSecret(const RoleSecret& secret, const QString& password) {
     return sameText(digest(secret.salt, secret.iterations, password), secret.hash);
 }
 
-void setRolePassword(sqlite3* db, const QString& role, const QString& password) {
+void setRolePassword(DbHandle handle, const QString& role, const QString& password) {
     const RoleSecret secret = makeRoleSecret(password);
-    Statement(db,
-              "INSERT OR REPLACE INTO \"kapro.senha_role\" (role, salt, iteracoes, hash) VALUES (?, ?, ?, ?)")
-        .bind(1, role.trimmed().toUpper())
-        .bind(2, secret.salt)
-        .bind(3, std::int64_t{secret.iterations})
-        .bind(4, secret.hash)
-        .run();
+    db::connectionFor(handle)->execute(
+        QStringLiteral("BEGIN DELETE FROM kapro.senha_role WHERE role = :role; "
+                       "INSERT INTO kapro.senha_role (role, salt, iteracoes, hash) "
+                       "VALUES (:role, :salt, :iteracoes, :hash); END;"),
+        {{QStringLiteral("ROLE"), role.trimmed().toUpper()},
+         {QStringLiteral("SALT"), secret.salt},
+         {QStringLiteral("ITERACOES"), secret.iterations},
+         {QStringLiteral("HASH"), secret.hash}},
+        nullptr);
 }
 
 QString generateRolePassword() {

@@ -1,6 +1,8 @@
 #pragma once
 // The stand-in for the ERP's database server on an embedded SQLite file: schema, server routines
 // (packages and functions the module calls), and the demo plant.
+#include "db/Connection.h"
+
 #include <QString>
 
 struct sqlite3;
@@ -30,9 +32,10 @@ void createSessionObjects(sqlite3* db);
 // Registers the server routines as SQL functions on a new connection (per-connection session state
 // such as the current company lives with the registration and is freed with the connection).
 void registerRoutines(sqlite3* db);
-// Loads the demo plant into a database that has the schema (see README for its contents). The station
-// rows are written for stationName(); file-like peripheral paths live beside the database file.
-void loadDemoPlant(sqlite3* db);
+// Loads the demo plant into a database that has the schema (see README for its contents), all or
+// nothing, on either back end. The station rows are written for stationName(); file-like peripheral
+// paths live beside the database file (in the temporary folder for a server's).
+void loadDemoPlant(DbHandle handle);
 
 // The name under which this machine works as a station: the computer name up to its first dot,
 // letters a-z upper-cased (as the module's NomeEstacao reports it without a remote-desktop client).
@@ -47,7 +50,8 @@ struct RoleSecret {
 };
 RoleSecret makeRoleSecret(const QString& password); // a fresh random salt
 bool matchesRoleSecret(const RoleSecret& secret, const QString& password);
-void setRolePassword(sqlite3* db, const QString& role, const QString& password); // replaces any previous one
+// Replaces any previous password of the role, on either back end.
+void setRolePassword(DbHandle handle, const QString& role, const QString& password);
 QString generateRolePassword(); // 29 random upper-case letters and digits, a letter first
 // The module states the password unquoted in SET ROLE, so it must be a plain word there: an ASCII
 // letter, then letters, digits, _, $ or #, at most 30 characters. The module and the administrator's

@@ -1,6 +1,7 @@
-// The database utility routines on a fresh in-memory database, and the ones that need none.
+// The database utility routines on a fresh database (either back end), and the ones that need none.
 #include "data/U_Datamodule_Library.h"
 #include "data/UsoLayoutDiario.h"
+#include "db/DatabaseError.h"
 #include "db/TQuery.h"
 #include "fixtures/DbFixture.h"
 #include "platform/DateTime.h"
@@ -99,10 +100,12 @@ TEST_F(Routines, LogotipoEmpresaLoadsTheStoredBitmap) {
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
     logo.save(&buffer, "BMP");
-    db.exec(
-        QStringLiteral(
-            "insert into kapro_fis.empresa (codigo_empresa, razao_social, logotipo) values (3, 'X', x'%1')")
-            .arg(QString::fromLatin1(bmp.toHex())));
+    // A bytes literal as each back end writes it.
+    const QString bytes =
+        test::onServer() ? QStringLiteral("pg_catalog.decode('%1', 'hex')") : QStringLiteral("x'%1'");
+    db.exec(QStringLiteral(
+                "insert into kapro_fis.empresa (codigo_empresa, razao_social, logotipo) values (3, 'X', %1)")
+                .arg(bytes.arg(QString::fromLatin1(bmp.toHex()))));
     m_module.SetEmpresa(3);
     const std::optional<QImage> loaded = LogotipoEmpresa();
     ASSERT_TRUE(loaded.has_value());
@@ -120,8 +123,11 @@ TEST_F(Routines, BuscaValorBindsTheKeyAndAppliesTheCondition) {
     EXPECT_EQ(busca(QStringLiteral("RAZAO_SOCIAL LIKE 'C%'"), Variant(5)), Variant(QStringLiteral("Cinco")));
     EXPECT_TRUE(busca(QStringLiteral("RAZAO_SOCIAL = 'Outra'"), Variant(5)).isNull());
     EXPECT_TRUE(busca(QString(), Variant(6)).isNull());
-    // A key that looks like SQL is only ever a value.
-    EXPECT_TRUE(busca(QString(), Variant(QStringLiteral("5 OR 1=1"))).isNull());
+    // A key that looks like SQL is only ever a value: no row, or (on a server, as Oracle) not a number.
+    if (test::onServer())
+        EXPECT_THROW(busca(QString(), Variant(QStringLiteral("5 OR 1=1"))), DatabaseError);
+    else
+        EXPECT_TRUE(busca(QString(), Variant(QStringLiteral("5 OR 1=1"))).isNull());
     EXPECT_TRUE(BuscaValor(QStringLiteral("KAPRO_FIS.EMPRESA"), QStringLiteral("SIF"),
                            QStringLiteral("CODIGO_EMPRESA"), QString(), Variant(5))
                     .isNull());
@@ -148,7 +154,8 @@ TEST_F(Routines, InsereClausulaInChoosesTheColumnByKind) {
     InsereClausulaIn(8, Variant(1));
     EXPECT_EQ(db.count(QStringLiteral("kapro.clausula_in"), QStringLiteral("chave = 7 and numero = 3.5")), 1);
     EXPECT_EQ(db.count(QStringLiteral("kapro.clausula_in"), QStringLiteral("chave = 7 and numero = 12")), 1);
-    EXPECT_EQ(db.count(QStringLiteral("kapro.clausula_in"), QStringLiteral("chave = 7 and data = 46000.25")),
+    EXPECT_EQ(db.count(QStringLiteral("kapro.clausula_in"), QStringLiteral("chave = 7 and data = :d"),
+                       {{"d", Variant::dateTime(46000.25)}}),
               1);
     EXPECT_EQ(
         db.count(QStringLiteral("kapro.clausula_in"), QStringLiteral("chave = 7 and caracter = 'PEÇA'")), 1);
@@ -189,7 +196,8 @@ TEST_F(Routines, AtualizaUtilizacaoLayoutWritesOnceADayPerLayout) {
     };
     AtualizaUtilizacaoLayout(QStringLiteral("data_base"), 4);
     EXPECT_NEAR(usado(4), nowDateTime(), 5 * kOneSecond);
-    db.exec(QStringLiteral("update kapro_ven.layout_exp set data_utilizacao = 1"));
+    db.exec(QStringLiteral("update kapro_ven.layout_exp set data_utilizacao = :d"),
+            {{"d", Variant::dateTime(1)}});
     AtualizaUtilizacaoLayout(QStringLiteral("DATA_BASE"), 4); // the second box of the day
     EXPECT_EQ(usado(4), 1);
     AtualizaUtilizacaoLayout(QStringLiteral("data_base"), 5);

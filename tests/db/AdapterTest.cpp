@@ -73,6 +73,64 @@ INSTANTIATE_TEST_SUITE_P(
                 "select a * 1.0 / 2, b from t where d = to_date ('2026-12-15', 'YYYY-MM-DD')"},
         Rewrite{"select a from t;", "select a from t"}));
 
+// The server target: ERP schemas are real schemas and orafce gives the Oracle functions.
+QString adaptForServer(const QString& oracle) {
+    const AdaptedSql a = adaptOracle(
+        oracle, [](const QString& name) { return name == u"kapro_pcp.lote_entrada"; }, Target::Postgres);
+    return a.statements.size() == 1 ? a.statements[0] : QStringLiteral("<%1>").arg(a.statements.size());
+}
+
+class ServerRewrite : public ::testing::TestWithParam<Rewrite> {};
+
+TEST_P(ServerRewrite, Statement) {
+    EXPECT_EQ(adaptForServer(QString::fromUtf8(GetParam().oracle)), QString::fromUtf8(GetParam().sqlite));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Postgres, ServerRewrite,
+    ::testing::Values(
+        Rewrite{"select * from KAPRO_PCP.Linha_Producao l", "select * from kapro_pcp.linha_producao l"},
+        Rewrite{"select sysdate \"Data\", USER from dual",
+                "select sysdate() \"Data\", current_setting('kapro.user') from dual"},
+        Rewrite{"select KAPRO.PKG_KAPRO.Get_Empresa EMPRESA from dual",
+                "select kapro.\"pkg_kapro.get_empresa\"() EMPRESA from dual"},
+        Rewrite{"select kapro.pkg_erro.mensagem_erro(:1) mensagem from dual",
+                "select kapro.\"pkg_erro.mensagem_erro\"($1) mensagem from dual"},
+        Rewrite{"select kapro_ven.peso_bruto_produto(1, 0) x from dual",
+                "select kapro_ven.peso_bruto_produto(1, 0) x from dual"},
+        Rewrite{"select kapro_pcp.sq_producao_automatica.nextval id from dual",
+                "select nextval('kapro_pcp.sq_producao_automatica') id from dual"},
+        Rewrite{"select kapro_pcp.lote_entrada.peso from kapro_pcp.lote_entrada",
+                "select kapro_pcp.lote_entrada.peso from kapro_pcp.lote_entrada"},
+        Rewrite{"INSERT INTO KAPRO.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )",
+                "INSERT INTO pg_temp.clausula_in ( CHAVE , NUMERO ) VALUES ( $1 , $2 )"},
+        Rewrite{"delete kapro.kapro_session where name like '*BDE*%'",
+                "delete FROM pg_temp.kapro_session where name like '*BDE*%'"},
+        Rewrite{"select nvl(:a, '') from t", "select coalesce($1, NULL) from t"},
+        Rewrite{"select a || :b || c from t where d = ''",
+                "select nullif(concat(a , $1::text , c), '') from t where d = NULL"},
+        Rewrite{
+            "select decode(a, null, 1, 'x', b, 0) from t",
+            "select CASE WHEN (a) IS NOT DISTINCT FROM (null) THEN (1) WHEN (a) IS NOT DISTINCT FROM ('x') "
+            "THEN (b) ELSE (0) END from t"},
+        Rewrite{
+            "select decode(decode(a, 1, 2), 2, 'y') from t",
+            "select CASE WHEN (CASE WHEN (a) IS NOT DISTINCT FROM (1) THEN (2) END) IS NOT DISTINCT FROM (2) "
+            "THEN ('y') END from t"},
+        Rewrite{"select a / 2 from t where d = DATE '2026-12-15' for update nowait",
+                "select a * 1.0 / 2 from t where d = DATE '2026-12-15' for update nowait"},
+        Rewrite{"select a from t minus select a from u order by a",
+                "select a from t EXCEPT select a from u order by a NULLS LAST"}));
+
+TEST(Adapter, ServerRoleCheckBindsThePassword) {
+    const AdaptedSql a =
+        adaptOracle(QStringLiteral("SET ROLE kapro_user IDENTIFIED BY Segredo1"), {}, Target::Postgres);
+    ASSERT_EQ(a.statements.size(), 1u);
+    EXPECT_EQ(a.statements[0], QStringLiteral("SELECT kapro.set_role($1, $2)"));
+    EXPECT_EQ(a.fixedValues, (QStringList{"KAPRO_USER", "Segredo1"}));
+    EXPECT_FALSE(a.cacheable);
+}
+
 TEST(Adapter, OuterJoinsBecomeLeftJoins) {
     EXPECT_EQ(
         adapt(QStringLiteral(

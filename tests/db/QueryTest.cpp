@@ -1,6 +1,6 @@
 #include "QueryFixture.h"
-#include "db/ConnectionImpl.h"
 #include "db/ParameterNames.h"
+#include "db/SqliteConnection.h"
 
 #include <QTemporaryDir>
 #include <atomic>
@@ -14,8 +14,10 @@ namespace {
 class QueryTest : public DbTest {
 protected:
     QueryTest() {
+        // The server has no CLOB: its long bytes are bytea.
         exec(QStringLiteral(
-            "create table kapro_pcp.caixa (id integer, peso real, nome text, data date, obs clob)"));
+                 "create table kapro_pcp.caixa (id integer, peso real, nome text, data date, obs %1)")
+                 .arg(test::onServer() ? QStringLiteral("bytea") : QStringLiteral("clob")));
     }
     void insert(int id, double peso, const QString& nome) {
         TQuery q;
@@ -203,7 +205,9 @@ TEST_F(QueryTest, DatabaseErrorsCarryTheDatabaseMessageWithoutValues) {
 }
 
 TEST_F(QueryTest, SequencesIncrementAndCurrvalIsPerSession) {
-    exec(QStringLiteral("insert into kapro_sequence (name, value) values ('kapro.sq_teste', 41)"));
+    exec(test::onServer()
+             ? QStringLiteral("create sequence kapro.sq_teste start with 42")
+             : QStringLiteral("insert into kapro_sequence (name, value) values ('kapro.sq_teste', 41)"));
     EXPECT_THROW(scalar(QStringLiteral("select kapro.sq_teste.currval from dual")), DatabaseError);
     EXPECT_EQ(scalar(QStringLiteral("select KAPRO.SQ_TESTE.NEXTVAL id from dual")).toInt(), 42);
     EXPECT_EQ(scalar(QStringLiteral("select kapro.sq_teste.nextval id from dual")).toInt(), 43);
@@ -272,7 +276,9 @@ TEST_F(QueryTest, AValueDrawnInWorkThatRollsBackIsNeverDrawnAgain) {
 }
 
 TEST_F(QueryTest, AFailedCommitRollsBackAndKeepsItsValuesSpent) {
-    sqlite3* raw = db::connectionFor(m_handle)->db();
+    if (test::onServer())
+        GTEST_SKIP() << "the failure is injected into the embedded file";
+    sqlite3* raw = db::sqliteConnectionFor(m_handle)->db();
     int drawn = 0;
     {
         Transaction t;

@@ -121,10 +121,12 @@ Station::Station() {
     m_handle = openConnection(dbPath());
     m_database = std::make_unique<TDatabase>(kDatabaseName);
     m_database->adoptHandle(m_handle);
+    // The reader's link lives in the test's folder (the demo of a server's database puts it elsewhere).
     exec(QStringLiteral("update kapro_pcp.parametro_balanca set estacao = '%1', porta_impressora_1 = "
-                        "'tcp://127.0.0.1:%2'")
+                        "'tcp://127.0.0.1:%2', porta_leitor = '%3'")
              .arg(kStation)
-             .arg(m_printer.port()));
+             .arg(m_printer.port())
+             .arg(m_dir.filePath(QStringLiteral("tty-leitor"))));
 }
 
 Station::~Station() {
@@ -138,7 +140,7 @@ QString Station::stationName() {
 }
 
 QString Station::dbPath() const {
-    return m_dir.filePath(QStringLiteral("demo.db"));
+    return m_server.name().isEmpty() ? m_dir.filePath(QStringLiteral("demo.db")) : m_server.name();
 }
 
 QProcessEnvironment Station::environment() const {
@@ -147,6 +149,8 @@ QProcessEnvironment Station::environment() const {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("KAPRO_DB"));
     env.insert(QStringLiteral("KAPRO_LOG_DIR"), m_dir.filePath(QStringLiteral("logs")));
+    if (test::onServer()) // no password file beside a server's database
+        env.insert(QStringLiteral("KAPRO_ROLE_PASSWORD"), QStringLiteral("SENHA2E2"));
     if (!m_plcAddress.isEmpty())
         env.insert(QStringLiteral("KAPRO_SIM_PLC"), m_plcAddress);
     return env;

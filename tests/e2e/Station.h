@@ -6,6 +6,7 @@
 // Everything runs on the test's thread; waits pump the event loop so the printer sink and the
 // children's output keep flowing.
 #include "ImpressoraSimulada.h"
+#include "fixtures/Backend.h"
 #include "platform/Variant.h"
 
 #include <QByteArray>
@@ -110,6 +111,7 @@ private:
     QProcessEnvironment environment() const;
 
     QTemporaryDir m_dir;
+    test::FreshDatabase m_server{false}; // the database on the test run's server, when there is one
     PrinterSink m_printer;
     QString m_plcAddress;
     std::unique_ptr<TDatabase> m_database;

@@ -90,7 +90,7 @@ TEST(EndToEnd, ScaleStationRecordsBoxesAndErrorsAcrossAStop) {
     std::unique_ptr<Child> host = s.startHost(QStringLiteral("LINHA 1"), 2);
     scan(s.code(1));
     scan(s.code(2));
-    ASSERT_TRUE(host->waitForExit(60000));
+    ASSERT_TRUE(host->waitForExit(60000)) << host->output().toStdString();
     ASSERT_EQ(host->exitCode(), 0) << host->output().toStdString();
 
     host = s.startHost(QStringLiteral("LINHA 1"), 4);

@@ -4,7 +4,6 @@
 // pre-label shows the error and the reading of its production-log row.
 #include "Trabalhador.h"
 #include "data/DatabaseRoutines.h"
-#include "db/ConnectionImpl.h"
 #include "fixtures/DbFixture.h"
 #include "server/Server.h"
 
@@ -36,11 +35,7 @@ bool digitoVerificadorValido(const QString& gtin) {
 class DemoLabels : public test::DbFixtureTest {
 protected:
     void SetUp() override {
-        {
-            const auto conn = db::connectionFor(db.handle());
-            std::lock_guard lock(conn->mutex());
-            server::loadDemoPlant(conn->db());
-        }
+        server::loadDemoPlant(db.handle());
         db.exec("update kapro_pcp.parametro_balanca set estacao = :estacao, porta_impressora_1 = :porta",
                 {{"estacao", NomeEstacao()}, {"porta", porta}});
     }

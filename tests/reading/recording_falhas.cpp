@@ -2,7 +2,7 @@
 // thread: nothing of the reading stays, the unexpected-error handler's row does not link the pre-label
 // to a lot entry, no sequence goes back, and the same pre-label is recorded on the next run.
 #include "PainelTeste.h"
-#include "db/ConnectionImpl.h"
+#include "db/SqliteConnection.h"
 #include "fixtures/DbFixture.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 
@@ -112,7 +112,7 @@ TEST_F(FalhaNaLeitura, NadaFicaEAPreEtiquetaEhGravadaNaProximaLeitura) {
             db.scalar(QStringLiteral("SELECT max(id_pre_etiqueta) FROM kapro_pcp.pre_etiqueta")).toInt64();
         const QString leitura = db.leitura(pe, 25);
         const auto antes = sequencias(db);
-        const auto conexao = db::connectionFor(db.handle());
+        const auto conexao = db::sqliteConnectionFor(db.handle());
         conexao->exec(f.sql);
 
         EXPECT_EQ(executar(leitura), 0);

@@ -1,7 +1,6 @@
 // The demo plant satisfies the module's key statements for this machine's station.
 #include "fixtures/DbFixture.h"
 
-#include "db/ConnectionImpl.h"
 #include "db/DatabaseError.h"
 #include "db/TQuery.h"
 #include "server/Server.h"
@@ -14,11 +13,7 @@ namespace {
 class DemoPlantTest : public DbFixtureTest {
 protected:
     DemoPlantTest() { load(); }
-    void load() {
-        const auto conn = db::connectionFor(db.handle());
-        std::lock_guard lock(conn->mutex());
-        server::loadDemoPlant(conn->db());
-    }
+    void load() { server::loadDemoPlant(db.handle()); }
     TQuery& open(const QString& sql, const Row& params = {}) {
         m_q.setSql(sql);
         for (const auto& [name, value] : params)

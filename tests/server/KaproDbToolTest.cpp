@@ -110,7 +110,7 @@ TEST_F(KaproDbTool, UpgradeKeepsTheStationsFileAndRefusesAnyOther) {
         if (args[0] == u"sql")
             args << QStringLiteral("select 1 from dual");
         r = kaproDb(args, {}, QStringLiteral("SENHA1"));
-        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_EQ(r.status, 3) << command; // a database the tool cannot use, as the host answers it
         EXPECT_TRUE(r.err.contains(QStringLiteral("não é um banco de dados da estação")))
             << r.err.toStdString();
         EXPECT_EQ(QFileInfo(empty).size(), 0) << command;
@@ -139,7 +139,7 @@ TEST_F(KaproDbTool, StatementsFromStandardInputShareTheSession) {
     EXPECT_EQ(r.out, QStringLiteral("EMPRESA\n4\nNAME\tC_VALUE\n*BDE*LANGUAGE\t3\n"));
 }
 
-TEST_F(KaproDbTool, ErrorsGoToStandardErrorWithStatusOne) {
+TEST_F(KaproDbTool, ErrorsGoToStandardErrorWithStatusOneOrThreeForAMissingDatabase) {
     ToolRun r = kaproDb({QStringLiteral("sql"), QStringLiteral(":memory:"),
                          QStringLiteral("select x from kapro_pcp.nao_existe")});
     EXPECT_EQ(r.status, 1);
@@ -147,7 +147,7 @@ TEST_F(KaproDbTool, ErrorsGoToStandardErrorWithStatusOne) {
     EXPECT_FALSE(r.err.trimmed().isEmpty());
 
     r = kaproDb({QStringLiteral("sql"), path("ausente.db"), QStringLiteral("select 1 from dual")});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 3);
     EXPECT_TRUE(r.err.contains(path("ausente.db"))) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("ausente.db")));
 }

@@ -130,7 +130,7 @@ TEST_F(RoutinesTest, OrderSituationFollowsItsNewestHistory) {
 TEST_F(RoutinesTest, OrderRunsOnlyInsideItsShift) {
     db.basicPlant();
     const double now = nowDateTime() - std::floor(nowDateTime());
-    const auto wrap = [](double t) { return t - std::floor(t); };
+    const auto wrap = [](double t) { return Variant::dateTime(t - std::floor(t)); };
     const double hour = 1.0 / 24;
     db.insert(QStringLiteral("kapro_pcp.turno"),
               {{"id_turno", 1}, {"hora_inicio", wrap(now - hour)}, {"hora_fim", wrap(now + hour)}});

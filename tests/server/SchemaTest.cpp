@@ -2,8 +2,8 @@
 // the production statements.
 #include "fixtures/DbFixture.h"
 
-#include "db/ConnectionImpl.h"
 #include "db/DatabaseError.h"
+#include "db/SqliteConnection.h"
 #include "db/TQuery.h"
 #include "server/Server.h"
 #include "server/Sqlite.h"
@@ -204,7 +204,9 @@ TEST(SchemaFileTest, ReopenedFileKeepsRowsAndSequences) {
 
 // The statements that run for every box find their rows through an index, not a scan.
 TEST_F(SchemaTest, ProductionStatementsUseIndexes) {
-    const auto conn = db::connectionFor(db.handle());
+    if (test::onServer())
+        GTEST_SKIP() << "the embedded file's query plans";
+    const auto conn = db::sqliteConnectionFor(db.handle());
     const struct {
         const char* sql;
         const char* index;

@@ -2,7 +2,8 @@
 #include "Output.h"
 
 #include "db/Connection.h"
-#include "db/ConnectionImpl.h"
+#include "db/DatabaseError.h"
+#include "db/PgConnection.h"
 #include "server/Server.h"
 
 #include <QFile>
@@ -20,6 +21,12 @@ namespace {
 
 const QString kRole = QStringLiteral("KAPRO_USER");
 const QString kSettingsKey = QStringLiteral("Database/RolePassword");
+
+// A database that cannot be opened as the station's exits with 3, as the host does.
+int failWith(const std::exception& e) {
+    const int status = fail(QString::fromUtf8(e.what()));
+    return dynamic_cast<const OpenError*>(&e) ? 3 : status;
+}
 
 // The role password: KAPRO_ROLE_PASSWORD, else the given settings file, else a new random one
 // (`generated` set). The value is never printed.
@@ -55,10 +62,16 @@ QString rolePassword(const QString& file, bool* generated) {
     return password;
 }
 
-// Writes a generated password beside the database, readable by its owner only, in the form of the
-// station's settings file (kapro.ini), and returns the file's path.
-QString writePasswordFile(const QString& databasePath, const QString& password) {
-    const QString path = databasePath + QStringLiteral(".kapro.ini");
+// Writes a generated password beside the database file (for a server's database: in the current
+// folder, named after the database), readable by its owner only, in the form of the station's
+// settings file (kapro.ini), and returns the file's path.
+QString writePasswordFile(const QString& database, const QString& password) {
+    QString path = database + QStringLiteral(".kapro.ini");
+    if (isServerDatabase(database)) {
+        const QString shown = db::describeServer(database);
+        const QString name = shown.section(u'/', -1).section(u'?', 0, 0);
+        path = QFileInfo(name + QStringLiteral(".kapro.ini")).absoluteFilePath();
+    }
     QFile::remove(path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
@@ -73,16 +86,34 @@ void removeDatabaseFiles(const QString& path) {
         QFile::remove(path + suffix);
 }
 
-// Runs `work` on the raw connection of a handle, holding the connection's statement lock.
-template <class Work> void onConnection(DbHandle handle, Work work) {
-    const std::shared_ptr<db::Connection> conn = db::connectionFor(handle);
-    std::lock_guard lock(conn->mutex());
-    work(conn->db());
+// init on a server: the schema, the role password and the demo in one transaction of that database.
+int initOnServer(const InitOptions& options) {
+    try {
+        bool generated = false;
+        const QString password = rolePassword(options.rolePasswordFile, &generated);
+        initServerDatabase(options.path, options.force, [&](DbHandle handle) {
+            server::setRolePassword(handle, kRole, password);
+            if (options.demo)
+                server::loadDemoPlant(handle);
+        });
+        printLine(QStringLiteral("Banco de dados criado: %1").arg(db::describeServer(options.path)));
+        if (options.demo)
+            printLine(QStringLiteral("Planta de demonstração carregada para a estação %1")
+                       .arg(server::stationName()));
+        if (generated)
+            printLine(QStringLiteral("Senha do role %1 gravada em %2")
+                       .arg(kRole, writePasswordFile(options.path, password)));
+        return 0;
+    } catch (const std::exception& e) {
+        return failWith(e);
+    }
 }
 
 } // namespace
 
 int runInit(const InitOptions& options) {
+    if (isServerDatabase(options.path))
+        return initOnServer(options);
     const QString target = QFileInfo(options.path).absoluteFilePath();
     if (QFileInfo::exists(target) && !options.force)
         return fail(QStringLiteral("%1 já existe (use --force para substituir)").arg(target));
@@ -93,11 +124,9 @@ int runInit(const InitOptions& options) {
         removeDatabaseFiles(building);
         const DbHandle handle = createDatabase(building);
         try {
-            onConnection(handle, [&](sqlite3* db) {
-                server::setRolePassword(db, kRole, password);
-                if (options.demo)
-                    server::loadDemoPlant(db);
-            });
+            server::setRolePassword(handle, kRole, password);
+            if (options.demo)
+                server::loadDemoPlant(handle);
         } catch (...) {
             closeConnection(handle);
             throw;
@@ -116,7 +145,7 @@ int runInit(const InitOptions& options) {
         return 0;
     } catch (const std::exception& e) {
         removeDatabaseFiles(building);
-        return fail(QString::fromUtf8(e.what()));
+        return failWith(e);
     }
 }
 
@@ -133,7 +162,7 @@ int runUpgrade(const QString& path) {
                           .arg(path));
         return 0;
     } catch (const std::exception& e) {
-        return fail(QString::fromUtf8(e.what()));
+        return failWith(e);
     }
 }
 
@@ -143,7 +172,7 @@ int runRolePassword(const QString& path, const QString& rolePasswordFile) {
         const QString password = rolePassword(rolePasswordFile, &generated);
         const DbHandle handle = openConnection(path);
         try {
-            onConnection(handle, [&](sqlite3* db) { server::setRolePassword(db, kRole, password); });
+            server::setRolePassword(handle, kRole, password);
         } catch (...) {
             closeConnection(handle);
             throw;
@@ -152,10 +181,11 @@ int runRolePassword(const QString& path, const QString& rolePasswordFile) {
         printLine(QStringLiteral("Senha do role %1 alterada").arg(kRole));
         if (generated)
             printLine(QStringLiteral("Nova senha gravada em %1")
-                          .arg(writePasswordFile(QFileInfo(path).absoluteFilePath(), password)));
+                          .arg(writePasswordFile(isServerDatabase(path) ? path : QFileInfo(path).absoluteFilePath(),
+                                                 password)));
         return 0;
     } catch (const std::exception& e) {
-        return fail(QString::fromUtf8(e.what()));
+        return failWith(e);
     }
 }
 

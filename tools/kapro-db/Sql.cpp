@@ -2,6 +2,7 @@
 #include "Output.h"
 
 #include "db/Connection.h"
+#include "db/DatabaseError.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
 
@@ -55,7 +56,7 @@ int runSql(const QString& path, const std::optional<QString>& statement) {
         }
     } catch (const std::exception& e) {
         printLine(QString::fromUtf8(e.what()), stderr);
-        status = 1;
+        status = dynamic_cast<const OpenError*>(&e) ? 3 : 1; // as the host exits on a database it cannot open
     }
     std::fflush(stdout);
     if (handle) {

@@ -1,4 +1,7 @@
-// kapro-db: the administrator's tool on the module's database layer.
+// kapro-db: the administrator's tool on the module's database layer. PATH is a database file or a
+// PostgreSQL connection string (postgresql://user@host:port/dbname; the password comes from libpq's
+// password file or environment, never the command line). Exit status 3: a database that cannot be
+// opened as the station's (missing, unreachable, login refused, no schema, no orafce).
 //   kapro-db init PATH [--demo] [--force] [--role-password-file FILE]
 //   kapro-db role-password PATH [--role-password-file FILE]
 //   kapro-db upgrade PATH
@@ -22,7 +25,8 @@ int usage() {
                "     kapro-db station show CAMINHO ESTACAO [--company N] [--item ID]\n"
                "     kapro-db station set CAMINHO ESTACAO [--company N] [--item ID|new] CHAVE=VALOR...\n"
                "     kapro-db station test CAMINHO ESTACAO [--company N] [--item ID] [--seconds S]\n"
-               "CAMINHO :memory: é um banco novo em memória.\n",
+               "CAMINHO :memory: é um banco novo em memória; postgresql://usuario@servidor:porta/banco é um\n"
+               "banco num servidor PostgreSQL (senha pelo arquivo de senhas ou ambiente da libpq).\n",
                stderr);
     return 2;
 }

@@ -1,4 +1,4 @@
-#include "db/ConnectionImpl.h"
+#include "db/SqliteConnection.h"
 
 #include "db/DatabaseError.h"
 
@@ -92,20 +92,20 @@ PreparedSql::~PreparedSql() {
         sqlite3_finalize(st);
 }
 
-Connection::Connection(sqlite3* db, QString path, QString user)
-    : m_db(db), m_path(std::move(path)), m_user(std::move(user)) {}
+SqliteConnection::SqliteConnection(sqlite3* db, QString path, QString user)
+    : Connection(std::move(path), std::move(user)), m_db(db) {}
 
-Connection::~Connection() {
+SqliteConnection::~SqliteConnection() {
     m_cache.clear();
     sqlite3_close_v2(m_db);
 }
 
-void Connection::fail() const {
+void SqliteConnection::fail() const {
     throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
-void Connection::exec(const char* sqliteSql) {
-    std::lock_guard lock(m_mutex);
+void SqliteConnection::exec(const char* sqliteSql) {
+    std::lock_guard lock(mutex());
     char* err = nullptr;
     if (sqlite3_exec(m_db, sqliteSql, nullptr, nullptr, &err) != SQLITE_OK) {
         const QString message = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
@@ -114,7 +114,7 @@ void Connection::exec(const char* sqliteSql) {
     }
 }
 
-std::shared_ptr<PreparedSql> Connection::prepare(const QString& oracleSql) {
+std::shared_ptr<PreparedSql> SqliteConnection::prepare(const QString& oracleSql) {
     if (auto it = m_cache.constFind(oracleSql); it != m_cache.constEnd())
         return *it;
     auto isTable = [this](const QString& name) {
@@ -154,8 +154,9 @@ std::shared_ptr<PreparedSql> Connection::prepare(const QString& oracleSql) {
     return prepared;
 }
 
-int Connection::execute(const QString& oracleSql, const QHash<QString, Variant>& params, ResultSet* rows) {
-    std::lock_guard lock(m_mutex);
+int SqliteConnection::execute(const QString& oracleSql, const QHash<QString, Variant>& params,
+                              ResultSet* rows) {
+    std::lock_guard lock(mutex());
     const std::shared_ptr<PreparedSql> prepared = prepare(oracleSql);
     if (prepared->statements.size() < 2 && !prepared->drawsSequence) {
         const int changed = run(*prepared, params, rows);
@@ -178,7 +179,7 @@ int Connection::execute(const QString& oracleSql, const QHash<QString, Variant>&
     return changed;
 }
 
-void Connection::sequenceDrawn(const QString& name, std::int64_t value) {
+void SqliteConnection::sequenceDrawn(const QString& name, std::int64_t value) {
     currval.insert(name, value);
     auto it = m_uncommittedDraws.find(name);
     if (it == m_uncommittedDraws.end())
@@ -187,7 +188,7 @@ void Connection::sequenceDrawn(const QString& name, std::int64_t value) {
         *it = std::max(*it, value);
 }
 
-void Connection::restoreSequences() {
+void SqliteConnection::restoreSequences() {
     for (auto it = m_uncommittedDraws.cbegin(); it != m_uncommittedDraws.cend(); ++it) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(m_db, "UPDATE kapro_sequence SET value = max(value, ?2) WHERE name = ?1", -1, &st,
@@ -203,13 +204,17 @@ void Connection::restoreSequences() {
 }
 
 // Outside any transaction every draw so far is durable (or was restored): nothing to remember.
-void Connection::forgetCommittedDraws() {
+void SqliteConnection::forgetCommittedDraws() {
     if (sqlite3_get_autocommit(m_db))
         m_uncommittedDraws.clear();
 }
 
-void Connection::rollbackTo(const QString& savepoint) {
-    std::lock_guard lock(m_mutex);
+void SqliteConnection::savepoint(const QString& name) {
+    exec(QStringLiteral("SAVEPOINT %1").arg(name).toUtf8().constData());
+}
+
+void SqliteConnection::rollbackTo(const QString& savepoint) {
+    std::lock_guard lock(mutex());
     bool open = !sqlite3_get_autocommit(m_db);
     if (open) {
         try {
@@ -236,8 +241,8 @@ void Connection::rollbackTo(const QString& savepoint) {
     forgetCommittedDraws();
 }
 
-void Connection::release(const QString& savepoint) {
-    std::lock_guard lock(m_mutex);
+void SqliteConnection::release(const QString& savepoint) {
+    std::lock_guard lock(mutex());
     try {
         exec(QStringLiteral("RELEASE %1").arg(savepoint).toUtf8().constData());
     } catch (const DatabaseError&) {
@@ -247,7 +252,7 @@ void Connection::release(const QString& savepoint) {
     forgetCommittedDraws();
 }
 
-int Connection::run(PreparedSql& prepared, const QHash<QString, Variant>& params, ResultSet* rows) {
+int SqliteConnection::run(PreparedSql& prepared, const QHash<QString, Variant>& params, ResultSet* rows) {
     const QStringList& names = prepared.adapted.parameters;
     int changed = 0;
     for (std::size_t s = 0; s < prepared.statements.size(); ++s) {

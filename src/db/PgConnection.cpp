@@ -1,0 +1,621 @@
+#include "db/PgConnection.h"
+
+#include "db/DatabaseError.h"
+#include "platform/DateTime.h"
+#include "platform/Resources.h"
+#include "server/Server.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <cstring>
+#include <libpq-fe.h>
+
+namespace kapro::db {
+
+namespace {
+
+constexpr int kCacheLimit = 512; // distinct statements kept prepared per connection
+
+// Built-in type oids (pg_type.h).
+enum : Oid {
+    kBool = 16,
+    kBytea = 17,
+    kChar = 18,
+    kName = 19,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kText = 25,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kBpchar = 1042,
+    kVarchar = 1043,
+    kDate = 1082,
+    kTimestamp = 1114,
+    kTimestamptz = 1184,
+    kInterval = 1186,
+    kNumeric = 1700,
+};
+
+// The schemas of the ERP, and the one with its number formats.
+const QStringList kErpSchemas{QStringLiteral("kapro"),     QStringLiteral("kapro_pcp"),
+                              QStringLiteral("kapro_ven"), QStringLiteral("kapro_pec"),
+                              QStringLiteral("kapro_mat"), QStringLiteral("kapro_fis"),
+                              QStringLiteral("kapro_nls")};
+
+QString quoted(QString text) {
+    return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// A date of the layer (days since 30 Dec 1899, local time) as the server's timestamp text.
+QByteArray timestampText(double days) {
+    return fromDelphiDate(days).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+}
+
+// "YYYY-MM-DD[ HH:MM:SS[.ffffff]][+zz]" (DateStyle ISO) as days since 30 Dec 1899.
+double daysOf(const char* text) {
+    const QByteArray t(text);
+    const QDate date = QDate::fromString(QString::fromLatin1(t.left(10)), QStringLiteral("yyyy-MM-dd"));
+    double seconds = 0;
+    if (t.size() >= 19) {
+        seconds = t.mid(11, 2).toInt() * 3600.0 + t.mid(14, 2).toInt() * 60.0 + t.mid(17, 2).toInt();
+        if (t.size() > 19 && t[19] == '.') {
+            qsizetype end = 20;
+            while (end < t.size() && t[end] >= '0' && t[end] <= '9')
+                ++end;
+            seconds += QByteArray("0." + t.mid(20, end - 20)).toDouble();
+        }
+    }
+    return delphiDate(date) + seconds / 86400.0;
+}
+
+// Whether the server text refers to $n.
+bool usesParameter(const QString& text, int n) {
+    const QRegularExpression placeholder(QStringLiteral("\\$%1(?!\\d)").arg(n));
+    return placeholder.match(text).hasMatch();
+}
+
+// An interval in the server's output ("[-]N days [-]HH:MM:SS[.ffffff]", parts left out when zero) as days.
+double daysOfInterval(const QByteArray& text) {
+    double days = 0;
+    const QList<QByteArray> parts = text.split(' ');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QByteArray& part = parts[i];
+        if (part.contains(':')) {
+            const bool negative = part.startsWith('-');
+            const QList<QByteArray> hms = part.mid(negative ? 1 : 0).split(':');
+            const double seconds =
+                hms.value(0).toDouble() * 3600 + hms.value(1).toDouble() * 60 + hms.value(2).toDouble();
+            days += (negative ? -seconds : seconds) / 86400.0;
+        } else if (i + 1 < parts.size() && parts[i + 1].startsWith("day")) {
+            days += part.toDouble();
+            ++i;
+        }
+    }
+    return days;
+}
+
+// A parameter value as text for the server, with its type: numbers with a fraction go as numeric and
+// dates as timestamps; the rest as text of unknown type, so the server reads it as the column or
+// operator beside it needs (as Oracle converts).
+struct Bound {
+    QByteArray text;
+    Oid type = 0;
+    bool null = false;
+};
+
+Bound bound(const Variant& v) {
+    Bound b;
+    if (v.isEmptyOrNull() || (v.isText() && v.toString().isEmpty())) { // Oracle: '' is NULL
+        b.null = true;
+    } else if (v.isDate()) {
+        b.text = timestampText(v.toDouble());
+        b.type = kTimestamp;
+    } else if (v.isText()) {
+        b.text = v.toString().toUtf8();
+    } else if (v.isInteger() || v.kind() == Variant::Kind::Boolean) {
+        b.text = QByteArray::number(static_cast<qlonglong>(v.toInt64()));
+    } else {
+        b.text = QByteArray::number(v.toDouble(), 'g', 17);
+        b.type = kNumeric;
+    }
+    return b;
+}
+
+char signatureOf(const Bound& b) {
+    return b.type == kNumeric ? 'n' : b.type == kTimestamp ? 'd' : 't';
+}
+
+Variant valueOf(const char* text, int length, FieldKind kind, Oid type) {
+    switch (kind) {
+    case FieldKind::Integer: {
+        if (type == kBool)
+            return Variant(text[0] == 't' ? 1 : 0);
+        bool ok = false;
+        const qlonglong v = QByteArray::fromRawData(text, length).toLongLong(&ok);
+        if (!ok)
+            return Variant(QByteArray::fromRawData(text, length).toDouble());
+        if (v >= INT32_MIN && v <= INT32_MAX)
+            return Variant(static_cast<int>(v));
+        return Variant(static_cast<std::int64_t>(v));
+    }
+    case FieldKind::Float:
+        if (type == kInterval) // the difference of two dates: Oracle gives days
+            return Variant(daysOfInterval(QByteArray(text, length)));
+        return Variant(QByteArray::fromRawData(text, length).toDouble());
+    case FieldKind::DateTime:
+        return Variant::dateTime(daysOf(text));
+    case FieldKind::Memo:
+        if (type == kBytea) { // bytes as an 8-bit string: toLatin1() gives them back
+            size_t size = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+            const QString value = QString::fromLatin1(reinterpret_cast<const char*>(bytes), qsizetype(size));
+            PQfreemem(bytes);
+            return Variant::ofKind(Variant::Kind::String, value);
+        }
+        [[fallthrough]];
+    default:
+        if (length == 0) // Oracle has no empty text: substr, trim... give NULL
+            return Variant::null();
+        return Variant(QString::fromUtf8(text, length));
+    }
+}
+
+// The session: the ERP's number formats (kapro_nls) and orafce's functions before the built-in ones, dates
+// read day first as the station's national settings write them, the client's time zone for sysdate, and the
+// layer's session user.
+QString sessionSettings(const QString& user) {
+    const QString zone = quoted(QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+    return QStringLiteral(
+               "SET search_path = kapro_nls, oracle, pg_catalog, public; SET DateStyle = 'ISO, DMY'; "
+               "SET TimeZone = %1; SET orafce.timezone = %1; "
+               "SELECT set_config('kapro.user', %2, false);")
+        .arg(zone, quoted(user));
+}
+
+[[noreturn]] void refuse(const QString& name, const QString& problem) {
+    throw OpenError(QStringLiteral("Banco de dados %1: %2").arg(name, problem));
+}
+
+// The schema's version in the database; 0 when it has none.
+int storedVersion(PgConnection& conn) {
+    if (conn.value(QStringLiteral("SELECT to_regclass('kapro.versao_esquema') IS NOT NULL")) != u"t")
+        return 0;
+    return conn.value(QStringLiteral("SELECT max(versao) FROM kapro.versao_esquema")).toInt();
+}
+
+bool hasErpSchemas(PgConnection& conn) {
+    QStringList names;
+    for (const QString& s : kErpSchemas)
+        names << quoted(s);
+    return conn.value(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname IN (%1)")
+                          .arg(names.join(u", ")))
+               .toInt() > 0;
+}
+
+void createSchema(PgConnection& conn) {
+    conn.exec(resourceText(QStringLiteral(":/server/pg/schema.sql")));
+    conn.exec(resourceText(QStringLiteral(":/server/pg/routines.sql")));
+    conn.exec(resourceText(QStringLiteral(":/server/pg/totais.sql")));
+    conn.exec(QStringLiteral(
+                  "DELETE FROM kapro.versao_esquema; INSERT INTO kapro.versao_esquema (versao) VALUES (%1)")
+                  .arg(server::schemaVersion()));
+}
+
+std::shared_ptr<PgConnection> connect(const QString& name, const QString& user) {
+    const QString shown = describeServer(name);
+    // A server that does not answer is given up after a while; the name may set its own timeout.
+    const QByteArray conninfo = name.toUtf8();
+    const char* keywords[] = {"connect_timeout", "fallback_application_name", "dbname", nullptr};
+    const char* values[] = {"10", "kapro", conninfo.constData(), nullptr};
+    PGconn* raw = PQconnectdbParams(keywords, values, 1);
+    if (PQstatus(raw) != CONNECTION_OK) {
+        const QString reason = QString::fromUtf8(PQerrorMessage(raw)).trimmed();
+        PQfinish(raw);
+        throw OpenError(
+            QStringLiteral("Não foi possível conectar ao banco de dados %1: %2").arg(shown, reason));
+    }
+    // The server's notices ("... does not exist, skipping") are no news for an operator's terminal.
+    PQsetNoticeProcessor(
+        raw, [](void*, const char*) {}, nullptr);
+    auto conn = std::make_shared<PgConnection>(raw, shown, user);
+    conn->exec(sessionSettings(user));
+    if (conn->value(QStringLiteral("SELECT count(*) FROM pg_available_extensions WHERE name = 'orafce'")) !=
+        u"1")
+        refuse(shown, QStringLiteral("o servidor não tem a extensão orafce (pacote postgresql-15-orafce)"));
+    return conn;
+}
+
+void startSession(PgConnection& conn) {
+    conn.exec(resourceText(QStringLiteral(":/server/pg/session.sql")));
+}
+
+} // namespace
+
+bool isServerName(const QString& name) {
+    static const QRegularExpression keyValue(QStringLiteral(R"(^\s*[A-Za-z_]+\s*=)"));
+    return name.startsWith(QLatin1String("postgresql://")) || name.startsWith(QLatin1String("postgres://")) ||
+           keyValue.match(name).hasMatch();
+}
+
+QString describeServer(const QString& name) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(name.toUtf8().constData(), &error);
+    if (!options) {
+        const QString reason = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("sem memória");
+        PQfreemem(error);
+        throw OpenError(QStringLiteral("Nome de banco de dados inválido: %1").arg(reason));
+    }
+    QHash<QString, QString> given;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (o->val && *o->val)
+            given.insert(QString::fromUtf8(o->keyword), QString::fromUtf8(o->val));
+    PQconninfoFree(options);
+    QString text = QStringLiteral("postgresql://");
+    if (given.contains(QStringLiteral("user")))
+        text += given.value(QStringLiteral("user")) + u'@';
+    const QString host = given.value(QStringLiteral("host"));
+    if (!host.startsWith(u'/'))
+        text += host;
+    if (given.contains(QStringLiteral("port")))
+        text += u':' + given.value(QStringLiteral("port"));
+    text += u'/' + given.value(QStringLiteral("dbname"));
+    if (host.startsWith(u'/'))
+        text += QStringLiteral("?host=") + host;
+    return text;
+}
+
+struct PgConnection::Prepared {
+    std::shared_ptr<const sql::AdaptedSql> adapted;
+    std::vector<QByteArray> names; // server-side statement names, one per step
+};
+
+PgConnection::PgConnection(pg_conn* conn, QString name, QString user)
+    : Connection(std::move(name), std::move(user)), m_conn(conn) {}
+
+PgConnection::~PgConnection() {
+    PQfinish(m_conn);
+}
+
+void PgConnection::fail(pg_result* result) {
+    QString message;
+    if (const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr)
+        message = QString::fromUtf8(primary);
+    else
+        message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    PQclear(result);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throw DatabaseError(
+            QStringLiteral("Conexão com o banco de dados %1 perdida: %2").arg(path(), message));
+    throw DatabaseError(message);
+}
+
+void PgConnection::check(pg_result* result) {
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY)
+        fail(result);
+    PQclear(result);
+}
+
+void PgConnection::exec(const QString& serverSql) {
+    std::lock_guard lock(mutex());
+    check(PQexec(m_conn, serverSql.toUtf8().constData()));
+}
+
+QString PgConnection::value(const QString& serverSql) {
+    std::lock_guard lock(mutex());
+    PGresult* result = PQexec(m_conn, serverSql.toUtf8().constData());
+    if (PQresultStatus(result) != PGRES_TUPLES_OK)
+        fail(result);
+    const QString v = PQntuples(result) > 0 ? QString::fromUtf8(PQgetvalue(result, 0, 0)) : QString();
+    PQclear(result);
+    return v;
+}
+
+bool PgConnection::isTable(const QString& name) {
+    if (name == u"kapro.kapro_session" || name == u"kapro.clausula_in")
+        return true;
+    if (auto it = m_tables.constFind(name); it != m_tables.constEnd())
+        return *it;
+    const QByteArray utf8 = name.toUtf8();
+    const char* values[] = {utf8.constData()};
+    PGresult* result =
+        PQexecParams(m_conn, "SELECT to_regclass($1) IS NOT NULL", 1, nullptr, values, nullptr, nullptr, 0);
+    const bool table = PQresultStatus(result) == PGRES_TUPLES_OK && PQgetvalue(result, 0, 0)[0] == 't';
+    PQclear(result);
+    m_tables.insert(name, table);
+    return table;
+}
+
+std::shared_ptr<const sql::AdaptedSql> PgConnection::adapt(const QString& oracleSql) {
+    if (auto it = m_adapted.constFind(oracleSql); it != m_adapted.constEnd())
+        return *it;
+    auto adapted = std::make_shared<const sql::AdaptedSql>(sql::adaptOracle(
+        oracleSql, [this](const QString& name) { return isTable(name); }, sql::Target::Postgres));
+    if (!adapted->error.isEmpty())
+        throw DatabaseError(adapted->error);
+    if (adapted->cacheable) {
+        if (m_adapted.size() >= kCacheLimit)
+            m_adapted.clear();
+        m_adapted.insert(oracleSql, adapted);
+    }
+    return adapted;
+}
+
+std::shared_ptr<PgConnection::Prepared>
+PgConnection::prepare(const QString& oracleSql, const std::shared_ptr<const sql::AdaptedSql>& adapted,
+                      const QByteArray& signature) {
+    const QString key = QString::fromLatin1(signature) + u'\x1f' + oracleSql;
+    if (auto it = m_prepared.constFind(key); it != m_prepared.constEnd())
+        return *it;
+    if (m_prepared.size() >= kCacheLimit) {
+        m_prepared.clear();
+        check(PQexec(m_conn, "DEALLOCATE ALL"));
+    }
+    std::vector<Oid> types;
+    for (char c : signature)
+        types.push_back(c == 'n' ? Oid(kNumeric) : c == 'd' ? Oid(kTimestamp) : Oid(0));
+    auto prepared = std::make_shared<Prepared>();
+    prepared->adapted = adapted;
+    for (const QString& text : adapted->statements) {
+        const QByteArray name = "kapro_" + QByteArray::number(m_nextStatement++);
+        // A step of a block gets every value of the block: the ones it does not use go as text.
+        std::vector<Oid> stepTypes = types;
+        for (std::size_t k = 0; k < stepTypes.size(); ++k)
+            if (!usesParameter(text, int(k) + 1))
+                stepTypes[k] = kText;
+        check(PQprepare(m_conn, name.constData(), text.toUtf8().constData(), int(stepTypes.size()),
+                        stepTypes.data()));
+        prepared->names.push_back(name);
+    }
+    m_prepared.insert(key, prepared);
+    return prepared;
+}
+
+int PgConnection::execute(const QString& oracleSql, const QHash<QString, Variant>& params, ResultSet* rows) {
+    std::lock_guard lock(mutex());
+    const std::shared_ptr<const sql::AdaptedSql> adapted = adapt(oracleSql);
+    QByteArray signature;
+    for (const QString& name : adapted->parameters) {
+        const auto it = params.constFind(name);
+        if (it == params.constEnd() || it->isEmpty())
+            throw DatabaseError(QStringLiteral("Parâmetro sem valor: %1").arg(name));
+        signature += signatureOf(bound(*it));
+    }
+    Prepared unnamed{adapted, {}};
+    const std::shared_ptr<Prepared> prepared =
+        adapted->cacheable ? prepare(oracleSql, adapted, signature) : nullptr;
+    // A block succeeds or fails as a whole, as an Oracle anonymous block does; inside a transaction so
+    // does every statement (Oracle undoes a failed statement only, the server would spoil the whole
+    // transaction).
+    const bool inTransaction = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+    const bool wrapped = inTransaction || adapted->statements.size() > 1;
+    if (wrapped)
+        savepoint(QStringLiteral("kapro_statement"));
+    try {
+        const int changed = run(prepared ? *prepared : unnamed, params, rows);
+        if (wrapped)
+            release(QStringLiteral("kapro_statement"));
+        return changed;
+    } catch (const DatabaseError&) {
+        if (wrapped && PQstatus(m_conn) == CONNECTION_OK)
+            rollbackTo(QStringLiteral("kapro_statement"));
+        throw;
+    }
+}
+
+int PgConnection::run(const Prepared& prepared, const QHash<QString, Variant>& params, ResultSet* rows) {
+    const QStringList& names = prepared.adapted->parameters;
+    std::vector<Bound> values;
+    for (const QString& name : names)
+        values.push_back(bound(params.value(name)));
+    for (const QString& fixed : prepared.adapted->fixedValues)
+        values.push_back(bound(fixed));
+    std::vector<const char*> pointers;
+    std::vector<Oid> types;
+    for (const Bound& b : values) {
+        pointers.push_back(b.null ? nullptr : b.text.constData());
+        types.push_back(b.type);
+    }
+    int changed = 0;
+    const std::size_t steps = prepared.adapted->statements.size();
+    for (std::size_t s = 0; s < steps; ++s) {
+        PGresult* result =
+            prepared.names.empty()
+                ? PQexecParams(m_conn, prepared.adapted->statements[s].toUtf8().constData(),
+                               int(values.size()), types.data(), pointers.data(), nullptr, nullptr, 0)
+                : PQexecPrepared(m_conn, prepared.names[s].constData(), int(values.size()), pointers.data(),
+                                 nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_TUPLES_OK) {
+            if (rows && s + 1 == steps) {
+                rows->quotedNames = prepared.adapted->quotedNames;
+                collect(result, *rows);
+            }
+        } else if (status == PGRES_COMMAND_OK) {
+            changed = QByteArray(PQcmdTuples(result)).toInt();
+        } else if (status != PGRES_EMPTY_QUERY) {
+            fail(result);
+        }
+        PQclear(result);
+    }
+    return changed;
+}
+
+FieldKind PgConnection::kindOfType(unsigned int oid, int modifier) {
+    switch (oid) {
+    case kBool:
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return FieldKind::Integer;
+    case kFloat4:
+    case kFloat8:
+        return FieldKind::Float;
+    case kNumeric: // numeric(p, 0) holds whole numbers; a bare numeric is read from its values
+        return modifier >= 4 && ((modifier - 4) & 0xFFFF) == 0 ? FieldKind::Integer : FieldKind::Float;
+    case kInterval:
+        return FieldKind::Float;
+    case kDate:
+    case kTimestamp:
+    case kTimestamptz:
+        return FieldKind::DateTime;
+    case kBytea:
+        return FieldKind::Memo;
+    case kText:
+    case kVarchar:
+    case kBpchar:
+    case kName:
+    case kChar:
+        return FieldKind::Text;
+    default:
+        break;
+    }
+    if (auto it = m_typeKinds.constFind(oid); it != m_typeKinds.constEnd())
+        return *it;
+    // Other types (orafce's date and varchar2...): by the category of the type, or of its base type.
+    const QString category =
+        value(QStringLiteral("SELECT coalesce(b.typcategory, t.typcategory) FROM pg_type t "
+                             "LEFT JOIN pg_type b ON b.oid = t.typbasetype WHERE t.oid = %1")
+                  .arg(oid));
+    const FieldKind kind = category == u"N"   ? FieldKind::Float
+                           : category == u"D" ? FieldKind::DateTime
+                           : category == u"B" ? FieldKind::Integer
+                                              : FieldKind::Text;
+    m_typeKinds.insert(oid, kind);
+    return kind;
+}
+
+void PgConnection::collect(pg_result* result, ResultSet& rows) {
+    const int columns = PQnfields(result);
+    rows.names.clear();
+    rows.kinds.clear();
+    rows.rows.clear();
+    // A bare numeric expression takes the kind of its first value that is not NULL, as expressions
+    // do on the embedded back end; a bare numeric column is Float, as a REAL one is there.
+    std::vector<int> undecided;
+    for (int c = 0; c < columns; ++c) {
+        rows.names << QString::fromUtf8(PQfname(result, c));
+        const Oid type = PQftype(result, c);
+        rows.kinds.push_back(kindOfType(type, PQfmod(result, c)));
+        if (type == kNumeric && PQfmod(result, c) < 4 && PQftable(result, c) == InvalidOid)
+            undecided.push_back(c);
+    }
+    const int count = PQntuples(result);
+    rows.rows.reserve(count);
+    for (int r = 0; r < count; ++r) {
+        std::erase_if(undecided, [&](int c) {
+            if (PQgetisnull(result, r, c))
+                return false;
+            rows.kinds[c] =
+                std::strchr(PQgetvalue(result, r, c), '.') ? FieldKind::Float : FieldKind::Integer;
+            return true;
+        });
+        std::vector<Variant> row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.push_back(PQgetisnull(result, r, c)
+                              ? Variant::null()
+                              : valueOf(PQgetvalue(result, r, c), PQgetlength(result, r, c), rows.kinds[c],
+                                        PQftype(result, c)));
+        rows.rows.push_back(std::move(row));
+    }
+}
+
+// The outermost savepoint is the transaction itself (the server has savepoints only inside one).
+void PgConnection::savepoint(const QString& name) {
+    std::lock_guard lock(mutex());
+    if (PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
+        exec(QStringLiteral("BEGIN"));
+        m_outerSavepoint = name;
+    } else {
+        exec(QStringLiteral("SAVEPOINT ") + name);
+    }
+}
+
+void PgConnection::rollbackTo(const QString& savepoint) {
+    std::lock_guard lock(mutex());
+    if (savepoint == m_outerSavepoint) {
+        m_outerSavepoint.clear();
+        exec(QStringLiteral("ROLLBACK"));
+    } else {
+        exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1").arg(savepoint));
+    }
+}
+
+void PgConnection::release(const QString& savepoint) {
+    std::lock_guard lock(mutex());
+    if (savepoint != m_outerSavepoint) {
+        try {
+            exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+        } catch (const DatabaseError&) {
+            rollbackTo(savepoint);
+            throw;
+        }
+        return;
+    }
+    m_outerSavepoint.clear();
+    // A transaction spoiled by an error is rolled back by COMMIT without a word: say it.
+    if (PQtransactionStatus(m_conn) != PQTRANS_INTRANS) {
+        exec(QStringLiteral("ROLLBACK"));
+        throw DatabaseError(QStringLiteral("Transação desfeita: um comando dela falhou"));
+    }
+    exec(QStringLiteral("COMMIT"));
+}
+
+std::shared_ptr<Connection> openPostgres(const QString& name, const QString& user, OpenMode mode,
+                                         int* previousVersion) {
+    const std::shared_ptr<PgConnection> conn = connect(name, user);
+    const int version = storedVersion(*conn);
+    if (mode == OpenMode::Create && version == 0 && !hasErpSchemas(*conn)) {
+        conn->savepoint(QStringLiteral("kapro_schema"));
+        try {
+            createSchema(*conn);
+        } catch (const DatabaseError& e) {
+            conn->rollbackTo(QStringLiteral("kapro_schema"));
+            refuse(conn->path(), e.message());
+        }
+        conn->release(QStringLiteral("kapro_schema"));
+    } else if (const QString problem = schemaVersionProblem(version); !problem.isEmpty()) {
+        refuse(conn->path(), problem);
+    }
+    if (conn->value(QStringLiteral("SELECT count(*) FROM pg_extension WHERE extname = 'orafce'")) != u"1")
+        refuse(conn->path(), QStringLiteral("a extensão orafce não está criada no banco"));
+    if (previousVersion)
+        *previousVersion = version;
+    startSession(*conn);
+    return conn;
+}
+
+std::shared_ptr<PgConnection> createPostgres(const QString& name, const QString& user, bool replace,
+                                             const QString& transaction) {
+    const std::shared_ptr<PgConnection> conn = connect(name, user);
+    const bool existing = hasErpSchemas(*conn);
+    if (existing && !replace)
+        throw DatabaseError(
+            QStringLiteral("Banco de dados %1 já tem o esquema da estação (use --force para substituir)")
+                .arg(conn->path()));
+    conn->savepoint(transaction);
+    try {
+        if (existing)
+            conn->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(kErpSchemas.join(u", ")));
+        createSchema(*conn);
+        startSession(*conn);
+    } catch (const DatabaseError& e) {
+        conn->rollbackTo(transaction);
+        refuse(conn->path(), e.message());
+    }
+    return conn;
+}
+
+std::shared_ptr<PgConnection> pgConnectionFor(DbHandle handle) {
+    auto conn = std::dynamic_pointer_cast<PgConnection>(connectionFor(handle));
+    if (!conn)
+        throw DatabaseError(QStringLiteral("Conexão %1 não é de um servidor PostgreSQL").arg(handle));
+    return conn;
+}
+
+} // namespace kapro::db

@@ -1,0 +1,71 @@
+#pragma once
+// The server back end: one libpq connection to a PostgreSQL database with orafce, per handle.
+// Statements are adapted to the server's dialect and prepared once per text and kinds of the
+// parameter values. Internal to the database layer.
+#include "db/ConnectionImpl.h"
+#include "db/OracleAdapter.h"
+
+#include <functional>
+
+struct pg_conn;
+struct pg_result;
+
+namespace kapro::db {
+
+// Whether `name` is a libpq connection string (a postgresql:// or postgres:// URI, or key=value
+// pairs) rather than a file path.
+bool isServerName(const QString& name);
+// The connection string as shown in messages: user, host, port and database, never the password.
+QString describeServer(const QString& name);
+
+class PgConnection : public Connection {
+public:
+    PgConnection(pg_conn* conn, QString name, QString user);
+    ~PgConnection() override;
+
+    int execute(const QString& oracleSql, const QHash<QString, Variant>& params, ResultSet* rows) override;
+    // Runs server text as it stands (the layer's own statements, whole scripts). Throws DatabaseError.
+    void exec(const QString& serverSql);
+    // The first column of the first row of server text; an empty string for NULL or no row.
+    QString value(const QString& serverSql);
+
+    void savepoint(const QString& name) override;
+    void rollbackTo(const QString& savepoint) override;
+    void release(const QString& savepoint) override;
+
+private:
+    struct Prepared;
+    std::shared_ptr<const sql::AdaptedSql> adapt(const QString& oracleSql);
+    std::shared_ptr<Prepared> prepare(const QString& oracleSql,
+                                      const std::shared_ptr<const sql::AdaptedSql>& adapted,
+                                      const QByteArray& signature);
+    int run(const Prepared& prepared, const QHash<QString, Variant>& params, ResultSet* rows);
+    void collect(pg_result* result, ResultSet& rows);
+    FieldKind kindOfType(unsigned int oid, int modifier);
+    // Throws the error of `result` (consumed), or a lost connection's.
+    [[noreturn]] void fail(pg_result* result);
+    void check(pg_result* result); // consumes `result`; throws when it is not a success
+    bool isTable(const QString& name);
+
+    pg_conn* m_conn;
+    QHash<QString, std::shared_ptr<const sql::AdaptedSql>> m_adapted; // by Oracle text
+    QHash<QString, std::shared_ptr<Prepared>> m_prepared;             // by signature + Oracle text
+    QHash<unsigned int, FieldKind> m_typeKinds;                       // types beyond the built-in ones
+    QHash<QString, bool> m_tables;
+    int m_nextStatement = 0;
+    QString m_outerSavepoint; // the savepoint that opened the transaction
+};
+
+// Opens a connection to a database on a server (see openConnection); with OpenMode::Create an empty
+// database gets the schema and the server routines first, in one transaction.
+std::shared_ptr<Connection> openPostgres(const QString& name, const QString& user, OpenMode mode,
+                                         int* previousVersion);
+// A connection to an empty database (with `replace`, one whose ERP schemas are dropped first) that
+// has the schema, the server routines and the session objects, all inside the transaction opened as
+// savepoint `transaction`: the caller releases or rolls it back. Throws OpenError.
+std::shared_ptr<PgConnection> createPostgres(const QString& name, const QString& user, bool replace,
+                                             const QString& transaction);
+// The PostgreSQL connection behind a handle; throws DatabaseError for any other.
+std::shared_ptr<PgConnection> pgConnectionFor(DbHandle handle);
+
+} // namespace kapro::db
