@@ -57,14 +57,18 @@ std::size_t operandEnd(const Tokens& t, std::size_t i) {
     return i;
 }
 
-// The server's concat() skips NULLs as Oracle's || does, but must know each argument's type: a bare
-// parameter is passed as text.
+// The server's concat() skips NULLs as Oracle's || does; each operand goes through kapro_nls.texto(),
+// which writes numbers and dates as the session does (decimal comma). A bare parameter is text.
 void rewriteConcat(Tokens& t, bool postgres) {
     const QString open = postgres ? QStringLiteral("nullif(concat(") : QStringLiteral("kapro_concat(");
     const QString close = postgres ? QStringLiteral("), '')") : QStringLiteral(")");
     auto typed = [&](std::size_t first, std::size_t last) {
-        if (postgres && first == last && t[first].type == TokenType::Param)
+        if (!postgres)
+            return;
+        if (first == last && t[first].type == TokenType::Param)
             t[first].after += QStringLiteral("::text");
+        t[first].before.prepend(QStringLiteral("kapro_nls.texto("));
+        t[last].after += u')';
     };
     for (std::size_t k = 0; k < t.size(); ++k) {
         if (!t[k].isOp("||"))
@@ -298,6 +302,10 @@ Tokens adaptTokens(Tokens t, const Context& ctx, bool call) {
     rewriteOuterJoins(t);
     if (ctx.postgres()) {
         rewriteCalls(t, "DECODE", decodeAsCase);
+        // Unqualified, the parser's own GREATEST and LEAST would skip NULLs; Oracle's give NULL.
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if ((t[i].isWord("GREATEST") || t[i].isWord("LEAST")) && !(i > 0 && t[i - 1].isOp(".")))
+                t[i].text = QStringLiteral("oracle.") + t[i].text.toLower();
     }
     return t;
 }

@@ -21,9 +21,12 @@
 // case: schema.table, schema.function(...), schema."package.function"(...), nextval('schema.seq');
 // kapro.kapro_session and kapro.clausula_in -> pg_temp.* (the session's temporary tables);
 // USER -> current_setting('kapro.user') (set by the layer on connecting); :name -> $N; a || b ->
-// nullif(concat(a, b), '') (bare parameters as ::text); FOR UPDATE and DATE '...' kept;
-// NVL -> coalesce; DECODE(...) -> CASE WHEN e IS NOT DISTINCT FROM s THEN r ... END; SET ROLE -> SELECT
-// kapro.set_role($1, $2) with the role and password in fixedValues. The rest is as for SQLite.
+// nullif(concat(kapro_nls.texto(a), kapro_nls.texto(b)), '') (bare parameters as ::text; texto writes
+// numbers and dates as the session does); FOR UPDATE and DATE '...' kept; NVL -> coalesce;
+// DECODE(...) -> CASE WHEN e IS NOT DISTINCT FROM s THEN r ... END; GREATEST/LEAST -> orafce's
+// oracle.greatest/oracle.least (NULL when an argument is NULL); SET ROLE -> SELECT
+// kapro.set_role($1, $2) with the role and password in fixedValues. The rest is as for SQLite; the
+// server's schema kapro_nls (first on the search_path) gives the Oracle conversions orafce lacks.
 #include <QString>
 #include <QStringList>
 #include <functional>

@@ -249,7 +249,10 @@ enum class DatePart {
     Year2,
     RYear2,
     Month,
-    MonthName, // MON: abbreviation in the session's language (Brazilian Portuguese)
+    MonthAbbreviation, // MON, MONTH, DY, DAY: names in the session's language (Brazilian Portuguese)
+    MonthName,
+    DayAbbreviation,
+    DayName,
     Day,
     Hour24,
     Hour12,
@@ -259,8 +262,23 @@ enum class DatePart {
     FillMode
 };
 
-const char* const kMonthNames[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN",
-                                   "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
+const char16_t* const kMonthNames[] = {u"JANEIRO",  u"FEVEREIRO", u"MARÇO",    u"ABRIL",
+                                       u"MAIO",     u"JUNHO",     u"JULHO",    u"AGOSTO",
+                                       u"SETEMBRO", u"OUTUBRO",   u"NOVEMBRO", u"DEZEMBRO"};
+const char16_t* const kDayNames[] = {u"SEGUNDA-FEIRA", u"TERÇA-FEIRA", u"QUARTA-FEIRA", u"QUINTA-FEIRA",
+                                     u"SEXTA-FEIRA",   u"SÁBADO",      u"DOMINGO"}; // Monday first
+// Without FM a full name is padded to the longest one.
+constexpr int kMonthNameWidth = 9;
+constexpr int kDayNameWidth = 13;
+
+// A name in the letter case of its element as written: "MON" upper, "Mon" capitalised, "mon" lower.
+QString inCaseOf(const QString& name, const QString& written) {
+    if (written[0].isLower())
+        return name.toLower();
+    if (written[1].isLower())
+        return name.left(1) + name.mid(1).toLower();
+    return name;
+}
 
 struct DateElement {
     DatePart part;
@@ -269,11 +287,15 @@ struct DateElement {
 
 std::vector<DateElement> parseDateModel(const QString& model) {
     static const std::pair<const char*, DatePart> kParts[] = {
-        {"HH24", DatePart::Hour24}, {"HH12", DatePart::Hour12}, {"YYYY", DatePart::Year4},
-        {"RRRR", DatePart::Year4},  {"HH", DatePart::Hour12},   {"YY", DatePart::Year2},
-        {"RR", DatePart::RYear2},   {"MM", DatePart::Month},    {"MI", DatePart::Minute},
-        {"DD", DatePart::Day},      {"SS", DatePart::Second},   {"AM", DatePart::Meridian},
-        {"PM", DatePart::Meridian}, {"FM", DatePart::FillMode}, {"MON", DatePart::MonthName},
+        {"HH24", DatePart::Hour24},     {"HH12", DatePart::Hour12},
+        {"YYYY", DatePart::Year4},      {"RRRR", DatePart::Year4},
+        {"HH", DatePart::Hour12},       {"YY", DatePart::Year2},
+        {"RR", DatePart::RYear2},       {"MM", DatePart::Month},
+        {"MI", DatePart::Minute},       {"DD", DatePart::Day},
+        {"SS", DatePart::Second},       {"AM", DatePart::Meridian},
+        {"PM", DatePart::Meridian},     {"FM", DatePart::FillMode},
+        {"MONTH", DatePart::MonthName}, {"MON", DatePart::MonthAbbreviation},
+        {"DAY", DatePart::DayName},     {"DY", DatePart::DayAbbreviation},
     };
     std::vector<DateElement> out;
     qsizetype i = 0;
@@ -338,11 +360,20 @@ QString dateToChar(double days, const QString& model) {
         case DatePart::Month:
             out += padded(d.month(), 2, fill);
             break;
+        case DatePart::MonthAbbreviation:
+            out += inCaseOf(QString::fromUtf16(kMonthNames[d.month() - 1]).left(3), e.literal);
+            break;
         case DatePart::MonthName: {
-            const QString name = QLatin1String(kMonthNames[d.month() - 1]);
-            out += e.literal == e.literal.toUpper()   ? name
-                   : e.literal == e.literal.toLower() ? name.toLower()
-                                                      : name.left(1) + name.mid(1).toLower();
+            const QString name = QString::fromUtf16(kMonthNames[d.month() - 1]);
+            out += inCaseOf(fill ? name : name.leftJustified(kMonthNameWidth), e.literal);
+            break;
+        }
+        case DatePart::DayAbbreviation:
+            out += inCaseOf(QString::fromUtf16(kDayNames[d.dayOfWeek() - 1]).left(3), e.literal);
+            break;
+        case DatePart::DayName: {
+            const QString name = QString::fromUtf16(kDayNames[d.dayOfWeek() - 1]);
+            out += inCaseOf(fill ? name : name.leftJustified(kDayNameWidth), e.literal);
             break;
         }
         case DatePart::Day:
@@ -408,15 +439,22 @@ double parseDate(const QString& text, const std::vector<DateElement>& model) {
         case DatePart::Month:
             month = number(2);
             break;
+        case DatePart::MonthAbbreviation: // either element reads a full name or an abbreviation
         case DatePart::MonthName: {
-            const QString name = text.mid(i, 3).toUpper();
+            const QString rest = text.mid(i).toUpper();
             month = 0;
-            for (int m = 0; m < 12; ++m)
-                if (name == QLatin1String(kMonthNames[m]))
+            for (int m = 0; m < 12 && month == 0; ++m) {
+                const QString name = QString::fromUtf16(kMonthNames[m]);
+                if (rest.startsWith(name) || rest.startsWith(name.left(3))) {
                     month = m + 1;
-            i += 3;
+                    i += rest.startsWith(name) ? name.size() : 3;
+                }
+            }
             break;
         }
+        case DatePart::DayAbbreviation:
+        case DatePart::DayName:
+            throw FormatError(kBadDateModel);
         case DatePart::Day:
             day = number(2);
             break;

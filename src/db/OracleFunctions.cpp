@@ -385,10 +385,22 @@ void fnNextval(sqlite3_context* ctx, int, Args a) {
     sqlite3_result_int64(ctx, value);
 }
 
+bool sequenceExists(SqliteConnection& conn, const QString& name) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(conn.db(), "SELECT 1 FROM kapro_sequence WHERE name = ?1", -1, &st, nullptr);
+    const QByteArray utf8 = name.toUtf8();
+    sqlite3_bind_text(st, 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_STATIC);
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+}
+
 void fnCurrval(sqlite3_context* ctx, int, Args a) {
-    const SqliteConnection& conn = connectionOf(ctx);
+    SqliteConnection& conn = connectionOf(ctx);
     const QString name = sequenceName(a[0]);
     const auto it = conn.currval.constFind(name);
+    if (it == conn.currval.constEnd() && !sequenceExists(conn, name))
+        throw FormatError("ORA-02289: sequence does not exist");
     if (it == conn.currval.constEnd())
         throw FormatError(QStringLiteral("ORA-08002: sequence %1.CURRVAL is not yet defined in this session")
                               .arg(name.toUpper())

@@ -198,6 +198,7 @@ bool hasErpSchemas(PgConnection& conn) {
 void createSchema(PgConnection& conn) {
     conn.exec(resourceText(QStringLiteral(":/server/pg/schema.sql")));
     conn.exec(resourceText(QStringLiteral(":/server/pg/routines.sql")));
+    conn.exec(resourceText(QStringLiteral(":/server/pg/nls.sql")));
     conn.exec(resourceText(QStringLiteral(":/server/pg/totais.sql")));
     conn.exec(QStringLiteral(
                   "DELETE FROM kapro.versao_esquema; INSERT INTO kapro.versao_esquema (versao) VALUES (%1)")

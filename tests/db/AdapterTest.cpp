@@ -107,8 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
         Rewrite{"delete kapro.kapro_session where name like '*BDE*%'",
                 "delete FROM pg_temp.kapro_session where name like '*BDE*%'"},
         Rewrite{"select nvl(:a, '') from t", "select coalesce($1, NULL) from t"},
-        Rewrite{"select a || :b || c from t where d = ''",
-                "select nullif(concat(a , $1::text , c), '') from t where d = NULL"},
+        Rewrite{
+            "select a || :b || c from t where d = ''",
+            "select nullif(concat(kapro_nls.texto(a) , kapro_nls.texto($1::text) , kapro_nls.texto(c)), '') "
+            "from t where d = NULL"},
+        Rewrite{"select greatest(a, 1), LEAST(b, 2), x.greatest from t x",
+                "select oracle.greatest(a, 1), oracle.least(b, 2), x.greatest from t x"},
         Rewrite{
             "select decode(a, null, 1, 'x', b, 0) from t",
             "select CASE WHEN (a) IS NOT DISTINCT FROM (null) THEN (1) WHEN (a) IS NOT DISTINCT FROM ('x') "

@@ -11,26 +11,7 @@ struct Case {
 
 class OracleFunction : public DbTest, public ::testing::WithParamInterface<Case> {};
 
-// Cases the server does not answer as Oracle yet, and why; each is skipped there with its reason.
-QString serverGap(const char* expression) {
-    static const QHash<QString, QString> gaps{
-        {QStringLiteral("to_char(to_date('05/01/2026 09:07', 'DD/MM/YYYY HH24:MI'), 'FMDD/MM HH24:MI')"),
-         "FM on dates"},
-        {QStringLiteral("to_char(null, '999')"), "untyped NULL"},
-        {QStringLiteral("to_char(to_date('05/02/2026', 'DD/MM/YYYY'), 'DD-MON-YY Mon')"),
-         "session month names"},
-        {QStringLiteral("to_char(to_date('05-dez-2026', 'DD-MON-YYYY'), 'DD/MM/YYYY')"),
-         "session month names"},
-        {QStringLiteral("greatest(1, null)"), "greatest skips NULL"},
-        {QStringLiteral("replace('a-b-c', '-')"), "two-argument replace"},
-        {QStringLiteral("'n' || 7 || 2.5"), "session decimal comma"},
-    };
-    return gaps.value(QString::fromUtf8(expression));
-}
-
 TEST_P(OracleFunction, Result) {
-    if (const QString gap = serverGap(GetParam().expression); test::onServer() && !gap.isEmpty())
-        GTEST_SKIP() << "not yet on the server: " << gap.toStdString();
     const Variant v =
         scalar(QStringLiteral("select %1 r from dual").arg(QString::fromUtf8(GetParam().expression)));
     if (!GetParam().expected)
@@ -63,7 +44,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"to_char(to_date('05/01/2026 09:07', 'DD/MM/YYYY HH24:MI'), 'FMDD/MM HH24:MI')", "5/1 9:7"},
         Case{"to_char(null, '999')", nullptr},
         Case{"to_char(to_date('05/02/2026', 'DD/MM/YYYY'), 'DD-MON-YY Mon')", "05-FEV-26 Fev"},
-        Case{"to_char(to_date('05-dez-2026', 'DD-MON-YYYY'), 'DD/MM/YYYY')", "05/12/2026"}));
+        Case{"to_char(to_date('05-dez-2026', 'DD-MON-YYYY'), 'DD/MM/YYYY')", "05/12/2026"},
+        Case{"to_char(to_date('05 março 2026', 'DD MONTH YYYY'), 'DD/MM/YYYY')", "05/03/2026"},
+        Case{"to_char(to_date('14/12/2026', 'DD/MM/YYYY'), 'Dy DAY|Month|FMday month')",
+             "Seg SEGUNDA-FEIRA|Dezembro |segunda-feira dezembro"},
+        Case{"to_char(to_date('19/12/2026', 'DD/MM/YYYY'), 'DY \"de\" FMMONTH')", "SÁB de DEZEMBRO"},
+        Case{"to_char(to_date('02/03/2026 07:08:09', 'DD/MM/YYYY HH24:MI:SS'), 'FMDD/MM FMHH24:MI:SS')",
+             "2/3 07:08:09"},
+        Case{"to_char(to_date('02/03/2026 19:08', 'DD/MM/YYYY HH24:MI'), 'FMHH12 AM')", "7 PM"},
+        Case{"to_char(null)", nullptr}, Case{"to_char(to_date(null, 'DD/MM/YYYY'), 'DD')", nullptr}));
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, OracleFunction,
@@ -75,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"to_number('12,5')", "12,5"}, Case{"abs(-3.5)", "3,5"}, Case{"mod(11, 4)", "3"},
         Case{"greatest(3, 10, 2)", "10"}, Case{"least(3, 10, 2)", "2"},
         Case{"greatest('HARRY', 'HARRIOT', 'HAROLD')", "HARRY"}, Case{"greatest(1, null)", nullptr},
+        Case{"least(null, 1, 2)", nullptr}, Case{"greatest(2.5, 3)", "3"},
         Case{"trunc(to_date('15/12/2026 14:05', 'DD/MM/YYYY HH24:MI'), 'MM') - to_date('01/12/2026', "
              "'DD/MM/YYYY')",
              "0"},
@@ -95,8 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"trim('  a b  ')", "a b"}, Case{"trim('   ')", nullptr}, Case{"upper('ação')", "AÇÃO"},
         Case{"lower('ÇÃO')", "ção"}, Case{"length('CANDIDE')", "7"}, Case{"length('ação')", "4"},
         Case{"length('')", nullptr}, Case{"replace('a-b-c', '-')", "abc"},
-        Case{"replace('a-b', '-', '+')", "a+b"}, Case{"'a' || null || 'b'", "ab"},
-        Case{"null || null", nullptr}, Case{"'n' || 7 || 2.5", "n72,5"},
+        Case{"replace('a-b', '-', '+')", "a+b"}, Case{"replace('a-b', '-', null)", "ab"},
+        Case{"replace('a-b', null, '+')", "a-b"}, Case{"replace('--', '-')", nullptr},
+        Case{"'a' || null || 'b'", "ab"}, Case{"null || null", nullptr}, Case{"'n' || 7 || 2.5", "n72,5"},
+        Case{"'x' || -0.5", "x-,5"},
+        Case{"'em ' || to_date('05/01/2026 09:07', 'DD/MM/YYYY HH24:MI')", "em 05/01/2026 09:07:00"},
         Case{"decode(null, null, 'a', 'b')", "a"}, Case{"decode(2, 1, 'um', 2, 'dois')", "dois"},
         Case{"decode(3, 1, 'um', 'outro')", "outro"}, Case{"decode(3, 1, 'um')", nullptr},
         Case{"nvl('', 'x')", "x"}, Case{"nvl2(1, 'a', 'b')", "a"}, Case{"nvl2('', 'a', 'b')", "b"},
@@ -114,11 +107,18 @@ TEST_F(DbTest, FunctionErrorsCarryOracleTexts) {
     };
     EXPECT_TRUE(errorOf("to_number('abc')").startsWith(QStringLiteral("ORA-01722")));
     EXPECT_TRUE(errorOf("to_char(1, '99.9.9')").startsWith(QStringLiteral("ORA-01481")));
-    if (test::onServer())
-        GTEST_SKIP() << "not yet on the server: Oracle's error texts for dates and sequences";
     EXPECT_TRUE(errorOf("to_date('32/01/2026', 'DD/MM/YYYY')").startsWith(QStringLiteral("ORA-01847")));
     EXPECT_TRUE(errorOf("to_date('01/01/2026x', 'DD/MM/YYYY')").startsWith(QStringLiteral("ORA-01830")));
+    EXPECT_TRUE(errorOf("to_date('31/02/2026', 'DD/MM/YYYY')").startsWith(QStringLiteral("ORA-01847")));
+    EXPECT_TRUE(errorOf("to_date('15/13/2026', 'DD/MM/YYYY')").startsWith(QStringLiteral("ORA-01843")));
+    EXPECT_TRUE(errorOf("to_date('1x/01/2026', 'DD/MM/YYYY')").startsWith(QStringLiteral("ORA-01858")));
+    EXPECT_TRUE(errorOf("to_date('15/12/2026', 'DD/MM/YYYY QQ')").startsWith(QStringLiteral("ORA-01821")));
     EXPECT_TRUE(errorOf("kapro.sq_nada.nextval").startsWith(QStringLiteral("ORA-02289")));
+    EXPECT_TRUE(errorOf("kapro.sq_nada.currval").startsWith(QStringLiteral("ORA-02289")));
+    EXPECT_EQ(
+        errorOf("kapro_pcp.sq_numero_caixa.currval"),
+        QStringLiteral(
+            "ORA-08002: sequence KAPRO_PCP.SQ_NUMERO_CAIXA.CURRVAL is not yet defined in this session"));
 }
 
 TEST_F(DbTest, DateFunctionsGiveDateTimeFields) {
