@@ -3,6 +3,7 @@
 #include "db/DatabaseError.h"
 #include "platform/DateTime.h"
 #include "platform/Resources.h"
+#include "server/NlsValues.h"
 #include "server/Server.h"
 
 #include <QDate>
@@ -120,6 +121,33 @@ Bound bound(const Variant& v) {
     } else {
         b.text = QByteArray::number(v.toDouble(), 'g', 17);
         b.type = kNumeric;
+    }
+    return b;
+}
+
+bool isNumberType(Oid type) {
+    return type == kNumeric || type == kInt2 || type == kInt4 || type == kInt8 || type == kFloat4 ||
+           type == kFloat8;
+}
+
+// A text value as the type the server inferred for its parameter: Oracle reads text bound to a number
+// or a date under the session's settings ("12,5", "1.234,5"; "15/12/2026 10:30:00"), and refuses
+// any other with its error. Other values, and text for text, go as they are.
+Bound asInferred(const Variant& v, Bound b, Oid inferred) {
+    if (b.null || !v.isText())
+        return b;
+    try {
+        if (isNumberType(inferred)) {
+            server::parseNlsNumber(v.toString()); // throws for a text that is no number
+            QString text = v.toString().trimmed();
+            if (text.contains(u','))
+                text = text.remove(u'.').replace(u',', u'.');
+            b.text = text.toUtf8();
+        } else if (inferred == kTimestamp || inferred == kDate) {
+            b.text = timestampText(*server::parseNlsDate(v.toString()));
+        }
+    } catch (const std::runtime_error& e) {
+        throw DatabaseError(QString::fromUtf8(e.what()));
     }
     return b;
 }
@@ -270,7 +298,8 @@ QString describeServer(const QString& name) {
 
 struct PgConnection::Prepared {
     std::shared_ptr<const sql::AdaptedSql> adapted;
-    std::vector<QByteArray> names; // server-side statement names, one per step
+    std::vector<QByteArray> names;          // server-side statement names, one per step
+    std::vector<std::vector<Oid>> inferred; // per step, the type the server gave each parameter
 };
 
 PgConnection::PgConnection(pg_conn* conn, QString name, QString user)
@@ -369,7 +398,15 @@ PgConnection::prepare(const QString& oracleSql, const std::shared_ptr<const sql:
                 stepTypes[k] = kText;
         check(PQprepare(m_conn, name.constData(), text.toUtf8().constData(), int(stepTypes.size()),
                         stepTypes.data()));
+        PGresult* described = PQdescribePrepared(m_conn, name.constData());
+        if (PQresultStatus(described) != PGRES_COMMAND_OK)
+            fail(described);
+        std::vector<Oid> inferred(std::size_t(PQnparams(described)));
+        for (std::size_t k = 0; k < inferred.size(); ++k)
+            inferred[k] = PQparamtype(described, int(k));
+        PQclear(described);
         prepared->names.push_back(name);
+        prepared->inferred.push_back(std::move(inferred));
     }
     m_prepared.insert(key, prepared);
     return prepared;
@@ -385,7 +422,7 @@ int PgConnection::execute(const QString& oracleSql, const QHash<QString, Variant
             throw DatabaseError(QStringLiteral("Parâmetro sem valor: %1").arg(name));
         signature += signatureOf(bound(*it));
     }
-    Prepared unnamed{adapted, {}};
+    Prepared unnamed{adapted, {}, {}};
     const std::shared_ptr<Prepared> prepared =
         adapted->cacheable ? prepare(oracleSql, adapted, signature) : nullptr;
     // A block succeeds or fails as a whole, as an Oracle anonymous block does; inside a transaction so
@@ -408,21 +445,27 @@ int PgConnection::execute(const QString& oracleSql, const QHash<QString, Variant
 }
 
 int PgConnection::run(const Prepared& prepared, const QHash<QString, Variant>& params, ResultSet* rows) {
-    const QStringList& names = prepared.adapted->parameters;
-    std::vector<Bound> values;
-    for (const QString& name : names)
-        values.push_back(bound(params.value(name)));
+    std::vector<Variant> given;
+    for (const QString& name : prepared.adapted->parameters)
+        given.push_back(params.value(name));
     for (const QString& fixed : prepared.adapted->fixedValues)
-        values.push_back(bound(fixed));
-    std::vector<const char*> pointers;
-    std::vector<Oid> types;
-    for (const Bound& b : values) {
-        pointers.push_back(b.null ? nullptr : b.text.constData());
-        types.push_back(b.type);
-    }
+        given.emplace_back(fixed);
     int changed = 0;
     const std::size_t steps = prepared.adapted->statements.size();
     for (std::size_t s = 0; s < steps; ++s) {
+        std::vector<Bound> values;
+        for (std::size_t k = 0; k < given.size(); ++k) {
+            const Oid inferred = s < prepared.inferred.size() && k < prepared.inferred[s].size()
+                                     ? prepared.inferred[s][k]
+                                     : Oid(0);
+            values.push_back(asInferred(given[k], bound(given[k]), inferred));
+        }
+        std::vector<const char*> pointers;
+        std::vector<Oid> types;
+        for (const Bound& b : values) {
+            pointers.push_back(b.null ? nullptr : b.text.constData());
+            types.push_back(b.type);
+        }
         PGresult* result =
             prepared.names.empty()
                 ? PQexecParams(m_conn, prepared.adapted->statements[s].toUtf8().constData(),

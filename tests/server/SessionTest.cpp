@@ -64,8 +64,6 @@ TEST_F(TwoSessions, HandOverRowsAreVisibleOnlyToTheirSession) {
 }
 
 TEST_F(SessionTest, TextValuesAreConvertedAsTheSessionFormatsThem) {
-    if (onServer())
-        GTEST_SKIP() << "not yet on the server: text with a decimal comma into a number column";
     const QString insert =
         QStringLiteral("INSERT INTO KAPRO.CLAUSULA_IN ( CHAVE , %1 )VALUES ( :CHAVE , :DADOS )");
     const struct {
