@@ -26,9 +26,11 @@ DbHandle openConnection(const QString& path, const QString& user = {});
 // As openConnection, but a missing or empty file becomes a new database with the schema
 // (administration tools only).
 DbHandle createDatabase(const QString& path, const QString& user = {});
-// Brings a database file of the station written by an earlier version of the program up to the
-// schema's version, in one transaction; returns the version it had (0: from before versions were
-// kept). Throws DatabaseError for a file that is not the station's or is newer than the program.
+// Brings a database of the station written by an earlier version of the program up to the schema's
+// version, in one transaction; returns the version it had (0: a file from before versions were kept).
+// On a server the routines are loaded again too, whatever the version. Throws DatabaseError for a
+// database that is not the station's (on a server: one without the version) or is newer than the
+// program.
 int upgradeDatabase(const QString& path);
 // Creates the schema in a database on a server and runs `fill` (the role password, the demo plant)
 // on its handle, all in one transaction: a failure leaves the database as it was. A database that

@@ -223,14 +223,46 @@ bool hasErpSchemas(PgConnection& conn) {
                .toInt() > 0;
 }
 
-void createSchema(PgConnection& conn) {
-    conn.exec(resourceText(QStringLiteral(":/server/pg/schema.sql")));
+// The server routines and Oracle conversions (CREATE OR REPLACE: loading them again brings them up to
+// this program's).
+void loadRoutines(PgConnection& conn) {
     conn.exec(resourceText(QStringLiteral(":/server/pg/routines.sql")));
     conn.exec(resourceText(QStringLiteral(":/server/pg/nls.sql")));
-    conn.exec(resourceText(QStringLiteral(":/server/pg/totais.sql")));
+}
+
+void writeVersion(PgConnection& conn) {
     conn.exec(QStringLiteral(
                   "DELETE FROM kapro.versao_esquema; INSERT INTO kapro.versao_esquema (versao) VALUES (%1)")
                   .arg(server::schemaVersion()));
+}
+
+void createSchema(PgConnection& conn) {
+    conn.exec(resourceText(QStringLiteral(":/server/pg/schema.sql")));
+    loadRoutines(conn);
+    conn.exec(resourceText(QStringLiteral(":/server/pg/totais.sql")));
+    writeVersion(conn);
+}
+
+// A database of version `from` (1 up to this program's) gets each upgrade step, then the routines
+// again (they change with the program also at the same version), then the version row.
+void upgradeSchema(PgConnection& conn, int from) {
+    for (int version = from; version < server::schemaVersion(); ++version)
+        conn.exec(server::serverUpgradeStep(version));
+    loadRoutines(conn);
+    writeVersion(conn);
+}
+
+// Runs `change` in one transaction of its own: on failure nothing of it stays and the database is
+// refused with the server's reason.
+void inTransaction(PgConnection& conn, const QString& name, const std::function<void()>& change) {
+    conn.savepoint(name);
+    try {
+        change();
+    } catch (const DatabaseError& e) {
+        conn.rollbackTo(name);
+        refuse(conn.path(), e.message());
+    }
+    conn.release(name);
 }
 
 std::shared_ptr<PgConnection> connect(const QString& name, const QString& user) {
@@ -615,14 +647,11 @@ std::shared_ptr<Connection> openPostgres(const QString& name, const QString& use
     const std::shared_ptr<PgConnection> conn = connect(name, user);
     const int version = storedVersion(*conn);
     if (mode == OpenMode::Create && version == 0 && !hasErpSchemas(*conn)) {
-        conn->savepoint(QStringLiteral("kapro_schema"));
-        try {
-            createSchema(*conn);
-        } catch (const DatabaseError& e) {
-            conn->rollbackTo(QStringLiteral("kapro_schema"));
-            refuse(conn->path(), e.message());
-        }
-        conn->release(QStringLiteral("kapro_schema"));
+        inTransaction(*conn, QStringLiteral("kapro_schema"), [&] { createSchema(*conn); });
+    } else if (mode == OpenMode::Upgrade && version == 0) {
+        refuse(conn->path(), QStringLiteral("não é um banco de dados da estação"));
+    } else if (mode == OpenMode::Upgrade && version <= server::schemaVersion()) {
+        inTransaction(*conn, QStringLiteral("kapro_upgrade"), [&] { upgradeSchema(*conn, version); });
     } else if (const QString problem = schemaVersionProblem(version); !problem.isEmpty()) {
         refuse(conn->path(), problem);
     }

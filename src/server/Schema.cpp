@@ -15,14 +15,18 @@ constexpr int kSchemaVersion = 3;
 
 // The running totals of lot entries (tables, the triggers that keep them, and the statements that
 // sum them from the rows): part of a new database, and the step to version 3.
-const char* const kRunningTotals = ":/server/sql/totais.sql";
+const char* const kRunningTotals = "totais.sql";
 
-// Upgrade steps: kUpgradeSteps[n] brings a file of version n to version n + 1. Version 0 is a file
-// of this station written before the schema kept its version: the schema script, whose statements
-// leave existing objects alone, completes it.
-const char* const kUpgradeSteps[] = {":/server/sql/schema.sql", ":/server/sql/upgrade_situacao_etiqueta.sql",
-                                     kRunningTotals};
+// Upgrade steps: kUpgradeSteps[n] brings a database of version n to version n + 1. Each is a file
+// of sql/ (the embedded file) with its twin of the same name in pg/ (a PostgreSQL server). Version 0
+// is a file of this station written before the schema kept its version: the schema script, whose
+// statements leave existing objects alone, completes it (a server's database always has a version).
+const char* const kUpgradeSteps[] = {"schema.sql", "upgrade_situacao_etiqueta.sql", kRunningTotals};
 static_assert(std::size(kUpgradeSteps) == kSchemaVersion);
+
+QString fileScript(const char* name) {
+    return resourceText(QStringLiteral(":/server/sql/") + QLatin1String(name));
+}
 
 bool hasTable(sqlite3* db, const char* name) {
     Statement q(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
@@ -72,6 +76,10 @@ int schemaVersion() {
     return kSchemaVersion;
 }
 
+QString serverUpgradeStep(int version) {
+    return resourceText(QStringLiteral(":/server/pg/") + QLatin1String(kUpgradeSteps[version]));
+}
+
 int storedSchemaVersion(sqlite3* db) {
     if (!hasTable(db, "kapro.versao_esquema"))
         return 0;
@@ -82,8 +90,8 @@ int storedSchemaVersion(sqlite3* db) {
 void createSchema(sqlite3* db) {
     execScript(db, QStringLiteral("BEGIN"));
     try {
-        execScript(db, resourceText(QStringLiteral(":/server/sql/schema.sql")));
-        execScript(db, resourceText(QString::fromLatin1(kRunningTotals)));
+        execScript(db, fileScript("schema.sql"));
+        execScript(db, fileScript(kRunningTotals));
         writeVersion(db, kSchemaVersion);
         execScript(db, QStringLiteral("COMMIT"));
     } catch (...) {
@@ -110,8 +118,7 @@ int upgradeSchema(sqlite3* db) {
     execScript(db, QStringLiteral("BEGIN IMMEDIATE"));
     try {
         for (int version = from; version < kSchemaVersion; ++version)
-            execScript(db,
-                       withoutExistingColumns(db, resourceText(QString::fromLatin1(kUpgradeSteps[version]))));
+            execScript(db, withoutExistingColumns(db, fileScript(kUpgradeSteps[version])));
         writeVersion(db, kSchemaVersion);
         execScript(db, QStringLiteral("COMMIT"));
     } catch (...) {
@@ -122,7 +129,7 @@ int upgradeSchema(sqlite3* db) {
 }
 
 void refreshRunningTotals(sqlite3* db) {
-    execScript(db, resourceText(QString::fromLatin1(kRunningTotals)));
+    execScript(db, fileScript(kRunningTotals));
 }
 
 void createSessionObjects(sqlite3* db) {

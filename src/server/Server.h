@@ -14,6 +14,9 @@ namespace kapro::server {
 // the station's database, and the layer opens no such file.
 int schemaVersion();                  // the version this program creates and works with
 int storedSchemaVersion(sqlite3* db); // the version a database carries, 0 when none; reads only
+// The PostgreSQL script that brings a server's database of `version` (1 or more, below
+// schemaVersion()) to the next: the twin of the embedded file's step.
+QString serverUpgradeStep(int version);
 // Creates every table, view, sequence and index the module uses in a new database, and its version
 // row, as one transaction. Throws DatabaseError with SQLite's message on failure.
 void createSchema(sqlite3* db);

@@ -2,7 +2,9 @@
 // to a database they cannot use, and a connection the server drops.
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
+#include "db/PgConnection.h"
 #include "fixtures/DbFixture.h"
+#include "server/Server.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -104,6 +106,107 @@ TEST_F(ServerDatabase, AnUnusableDatabaseIsNamedWithoutItsPasswordAndEndsWithSta
     EXPECT_EQ(kaproDb({QStringLiteral("init"), empty.name()}).status, 0);
 
     onMaintenance(QStringLiteral("DROP ROLE kapro_estacao_teste"));
+}
+
+// The schema as the server describes it: one line per column, index, constraint, trigger, view,
+// sequence and routine of the ERP schemas, sorted.
+QString schemaOf(const QString& database) {
+    const DbHandle h = openConnection(database);
+    const QString lines = db::pgConnectionFor(h)->value(QStringLiteral(R"(
+        SELECT string_agg(line, E'\n' ORDER BY line) FROM (
+            SELECT format('column %s.%s.%s %s %s %s %s %s', table_schema, table_name, column_name, data_type,
+                          numeric_precision, numeric_scale, is_nullable, column_default) AS line
+              FROM information_schema.columns WHERE table_schema LIKE 'kapro%'
+            UNION ALL SELECT 'index ' || indexdef FROM pg_indexes WHERE schemaname LIKE 'kapro%'
+            UNION ALL SELECT format('constraint %s %s', conrelid::regclass, pg_get_constraintdef(c.oid))
+              FROM pg_constraint c JOIN pg_namespace n ON n.oid = c.connamespace WHERE n.nspname LIKE 'kapro%'
+            UNION ALL SELECT 'trigger ' || pg_get_triggerdef(oid) FROM pg_trigger WHERE NOT tgisinternal
+            UNION ALL SELECT format('view %s.%s %s', schemaname, viewname, md5(definition))
+              FROM pg_views WHERE schemaname LIKE 'kapro%'
+            UNION ALL SELECT format('sequence %s.%s', sequence_schema, sequence_name)
+              FROM information_schema.sequences WHERE sequence_schema LIKE 'kapro%'
+            UNION ALL SELECT format('routine %s %s', p.oid::regprocedure, md5(p.prosrc))
+              FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname LIKE 'kapro%'
+        ) s)"));
+    closeConnection(h);
+    return lines;
+}
+
+// Takes a new database back to what an earlier version of the program left: without the running totals
+// (before version 3), without the label outcome (before version 2), and with an older program's routines
+// (one conversion missing).
+QString asVersion(int version) {
+    QString sql = QStringLiteral(
+        "DROP TABLE kapro_pcp.total_item_producao, kapro_pcp.total_ordem_produto;"
+        "DROP FUNCTION kapro_pcp.tg_total_item_producao, kapro_pcp.tg_total_ordem_produto CASCADE;"
+        "DROP FUNCTION kapro_pcp.soma_total_item_producao, kapro_pcp.soma_total_ordem_produto;"
+        "DROP INDEX kapro_pcp.ix_pre_etiqueta_ordem_separada, kapro_pcp.ix_pre_etiqueta_ordem_ultima;"
+        "DROP FUNCTION kapro_nls.texto(numeric);");
+    if (version < 2)
+        sql += QStringLiteral("ALTER TABLE kapro_pcp.producao_automatica DROP COLUMN situacao_etiqueta, "
+                              "DROP COLUMN motivo_etiqueta;");
+    return sql + QStringLiteral("UPDATE kapro.versao_esquema SET versao = %1;").arg(version);
+}
+
+// kapro-db upgrade brings a database of every earlier version to the schema a new one gets, keeping its
+// rows (and summing the running totals from them); it refuses a database of no or a newer version.
+TEST_F(ServerDatabase, UpgradeGivesTheSchemaOfANewDatabaseAndKeepsTheRows) {
+    const FreshDatabase fresh;
+    const QString expected = schemaOf(fresh.name());
+    for (int from = 1; from < server::schemaVersion() && from <= 2; ++from) {
+        const FreshDatabase old;
+        onDatabase(old.name(), asVersion(from));
+        onDatabase(old.name(),
+                   QStringLiteral("INSERT INTO kapro_pcp.lote_entrada (id_lote_entrada, id_item_tabela_pcp, "
+                                  "producao, peso) VALUES (1, 70, 1, 10.5), (2, 70, 1, 2), (3, 71, 0, 4);"
+                                  "INSERT INTO kapro_pcp.producao_automatica (id_producao_automatica, "
+                                  "mensagem_erro) VALUES (1, 'Gerado Lote Entrada')"));
+        const ToolRun r = kaproDb({QStringLiteral("upgrade"), old.name()});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(
+            r.out.contains(QStringLiteral("da versão %1 para a %2").arg(from).arg(server::schemaVersion())))
+            << r.out.toStdString();
+        EXPECT_EQ(schemaOf(old.name()), expected) << "from version " << from;
+        DbFixture db(QStringLiteral("Data_Base"), old.name());
+        EXPECT_EQ(db.count(QStringLiteral("kapro_pcp.lote_entrada")), 3);
+        EXPECT_EQ(db.scalar(QStringLiteral("select caixas || '/' || peso from kapro_pcp.total_item_producao "
+                                           "where id_item_tabela_pcp = 70"))
+                      .toString(),
+                  QStringLiteral("2/12,5"));
+        EXPECT_EQ(db.scalar(QStringLiteral("select mensagem_erro || situacao_etiqueta from "
+                                           "kapro_pcp.producao_automatica"))
+                      .toString(),
+                  QStringLiteral("Gerado Lote Entrada"));
+    }
+
+    // A step that fails leaves the database as it was: here the totals table of a third party is in the way.
+    const FreshDatabase blocked;
+    onDatabase(blocked.name(),
+               asVersion(1) + QStringLiteral("CREATE TABLE kapro_pcp.total_item_producao (outra text);"));
+    ToolRun r = kaproDb({QStringLiteral("upgrade"), blocked.name()});
+    EXPECT_EQ(r.status, 3);
+    onDatabase(blocked.name(), QStringLiteral("DROP TABLE kapro_pcp.total_item_producao;") +
+                                   QStringLiteral("ALTER TABLE kapro_pcp.producao_automatica ADD COLUMN "
+                                                  "situacao_etiqueta text")); // fails if the step stayed
+    EXPECT_EQ(kaproDb({QStringLiteral("upgrade"), blocked.name()}).status, 0);
+
+    const struct {
+        const char* version;
+        const char* reason;
+    } refused[] = {{"UPDATE kapro.versao_esquema SET versao = versao + 1", "mais nova"},
+                   {"DELETE FROM kapro.versao_esquema", "não é um banco de dados da estação"}};
+    for (const auto& c : refused) {
+        const FreshDatabase other;
+        onDatabase(other.name(),
+                   QStringLiteral("DROP FUNCTION kapro_nls.texto(numeric);") + QLatin1String(c.version));
+        r = kaproDb({QStringLiteral("upgrade"), other.name()});
+        EXPECT_EQ(r.status, 3) << c.reason;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.reason))) << r.err.toStdString();
+        onDatabase(other.name(), QStringLiteral("DELETE FROM kapro.versao_esquema;"
+                                                "INSERT INTO kapro.versao_esquema VALUES (%1)")
+                                     .arg(server::schemaVersion()));
+        EXPECT_NE(schemaOf(other.name()), expected) << "the refused upgrade loaded the routines";
+    }
 }
 
 TEST_F(ServerDatabase, AConnectionTheServerDropsFailsWithAClearError) {

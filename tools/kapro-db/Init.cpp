@@ -99,10 +99,10 @@ int initOnServer(const InitOptions& options) {
         printLine(QStringLiteral("Banco de dados criado: %1").arg(db::describeServer(options.path)));
         if (options.demo)
             printLine(QStringLiteral("Planta de demonstração carregada para a estação %1")
-                       .arg(server::stationName()));
+                          .arg(server::stationName()));
         if (generated)
             printLine(QStringLiteral("Senha do role %1 gravada em %2")
-                       .arg(kRole, writePasswordFile(options.path, password)));
+                          .arg(kRole, writePasswordFile(options.path, password)));
         return 0;
     } catch (const std::exception& e) {
         return failWith(e);
@@ -152,14 +152,16 @@ int runInit(const InitOptions& options) {
 int runUpgrade(const QString& path) {
     try {
         const int previous = upgradeDatabase(path);
+        const QString shown = isServerDatabase(path) ? db::describeServer(path) : path;
         if (previous == server::schemaVersion())
-            printLine(
-                QStringLiteral("Banco de dados já está na versão %1 do esquema: %2").arg(previous).arg(path));
+            printLine(QStringLiteral("Banco de dados já está na versão %1 do esquema: %2")
+                          .arg(previous)
+                          .arg(shown));
         else
             printLine(QStringLiteral("Esquema atualizado da versão %1 para a %2: %3")
                           .arg(previous)
                           .arg(server::schemaVersion())
-                          .arg(path));
+                          .arg(shown));
         return 0;
     } catch (const std::exception& e) {
         return failWith(e);
@@ -181,8 +183,8 @@ int runRolePassword(const QString& path, const QString& rolePasswordFile) {
         printLine(QStringLiteral("Senha do role %1 alterada").arg(kRole));
         if (generated)
             printLine(QStringLiteral("Nova senha gravada em %1")
-                          .arg(writePasswordFile(isServerDatabase(path) ? path : QFileInfo(path).absoluteFilePath(),
-                                                 password)));
+                          .arg(writePasswordFile(
+                              isServerDatabase(path) ? path : QFileInfo(path).absoluteFilePath(), password)));
         return 0;
     } catch (const std::exception& e) {
         return failWith(e);
