@@ -1,7 +1,8 @@
 #pragma once
 // The server back end: one libpq connection to a PostgreSQL database with orafce, per handle.
 // Statements are adapted to the server's dialect and prepared once per text and kinds of the
-// parameter values. Internal to the database layer.
+// parameter values; a text value goes as the type the server inferred for its parameter, read under
+// the session's settings when that is a number or a date. Internal to the database layer.
 #include "db/ConnectionImpl.h"
 #include "db/OracleAdapter.h"
 

@@ -69,7 +69,7 @@ QString writePasswordFile(const QString& database, const QString& password) {
     QString path = database + QStringLiteral(".kapro.ini");
     if (isServerDatabase(database)) {
         const QString shown = db::describeServer(database);
-        const QString name = shown.section(u'/', -1).section(u'?', 0, 0);
+        const QString name = shown.section(u'?', 0, 0).section(u'/', -1); // the socket folder may follow
         path = QFileInfo(name + QStringLiteral(".kapro.ini")).absoluteFilePath();
     }
     QFile::remove(path);
