@@ -131,20 +131,23 @@ bool isNumberType(Oid type) {
 }
 
 // A text value as the type the server inferred for its parameter: Oracle reads text bound to a number
-// or a date under the session's settings ("12,5", "1.234,5"; "15/12/2026 10:30:00"), and refuses
-// any other with its error. Other values, and text for text, go as they are.
+// or a date under the session's settings ("12,5", "1.234,5"; "15/12/2026 10:30:00"; blanks as NULL),
+// and refuses any other with its error. Other values, and text for text, go as they are.
 Bound asInferred(const Variant& v, Bound b, Oid inferred) {
     if (b.null || !v.isText())
         return b;
     try {
         if (isNumberType(inferred)) {
-            server::parseNlsNumber(v.toString()); // throws for a text that is no number
+            // Checked as the embedded file reads it, passed as decimal text (no binary rounding).
+            b.null = !server::parseNlsNumber(v.toString()).has_value();
             QString text = v.toString().trimmed();
             if (text.contains(u','))
                 text = text.remove(u'.').replace(u',', u'.');
             b.text = text.toUtf8();
         } else if (inferred == kTimestamp || inferred == kDate) {
-            b.text = timestampText(*server::parseNlsDate(v.toString()));
+            const std::optional<double> days = server::parseNlsDate(v.toString());
+            b.null = !days.has_value();
+            b.text = days ? timestampText(*days) : QByteArray();
         }
     } catch (const std::runtime_error& e) {
         throw DatabaseError(QString::fromUtf8(e.what()));

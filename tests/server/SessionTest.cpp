@@ -87,6 +87,8 @@ TEST_F(SessionTest, TextValuesAreConvertedAsTheSessionFormatsThem) {
                          c.expected)
             << c.text;
     }
+    db.exec(insert.arg(QStringLiteral("NUMERO")), {{"CHAVE", 40}, {"DADOS", "  "}});
+    EXPECT_TRUE(db.scalar(QStringLiteral("select numero from kapro.clausula_in where chave = 40")).isNull());
     db.exec(insert.arg(QStringLiteral("CARACTER")), {{"CHAVE", 50}, {"DADOS", "3,5"}});
     EXPECT_EQ(db.scalar(QStringLiteral("select caracter from kapro.clausula_in where chave = 50")).toString(),
               QStringLiteral("3,5"));
