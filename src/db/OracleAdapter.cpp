@@ -295,12 +295,76 @@ QString decodeAsCase(QStringList args) {
     return text + QStringLiteral(" END");
 }
 
+// --- FROM (subquery): the server needs an alias, Oracle does not ------------------------------------
+
+// Whether the "(" at `open` starts an item of a FROM list: after FROM or JOIN, or after a comma whose
+// clause (walking back over whole parentheses) is a FROM or a JOIN.
+bool startsFromItem(const Tokens& t, std::size_t open) {
+    std::size_t k = prevSignificant(t, open);
+    if (k == npos || t[k].isWord("FROM") || t[k].isWord("JOIN"))
+        return k != npos;
+    if (!t[k].isOp(","))
+        return false;
+    while ((k = prevSignificant(t, k)) != npos) {
+        if (t[k].isOp(")")) {
+            if ((k = matchBackward(t, k)) == npos)
+                return false;
+        } else if (t[k].isWord("FROM") || t[k].isWord("JOIN")) {
+            return true;
+        } else if (t[k].isOp("(") || t[k].isOp(";") || isClauseEnd(t[k])) {
+            return false;
+        } else {
+            for (const char* w : {"SELECT", "WHERE", "SET", "VALUES", "INTO", "BY"})
+                if (t[k].isWord(w))
+                    return false;
+        }
+    }
+    return false;
+}
+
+bool isJoinWord(const Token& t) {
+    for (const char* w : {"LEFT", "RIGHT", "INNER", "FULL", "CROSS", "NATURAL", "OUTER", "JOIN"})
+        if (t.isWord(w))
+            return true;
+    return false;
+}
+
+// FROM (SELECT ...) WHERE -> FROM (SELECT ...) kapro_sub1 WHERE; also after a comma of the list and JOIN.
+void aliasFromSubqueries(Tokens& t) {
+    int generated = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (!t[i].isOp("("))
+            continue;
+        const std::size_t inner = nextSignificant(t, i);
+        if (inner == npos || !(t[inner].isWord("SELECT") || t[inner].isWord("WITH")) || !startsFromItem(t, i))
+            continue;
+        const std::size_t close = matchForward(t, i);
+        if (close == npos)
+            continue;
+        const std::size_t n = nextSignificant(t, close);
+        const bool named =
+            n != npos &&
+            (t[n].type == TokenType::Quoted || t[n].isWord("AS") ||
+             (t[n].type == TokenType::Word && !isKeyword(t[n]) && !isClauseEnd(t[n]) && !isJoinWord(t[n])));
+        if (!named)
+            t[close].after += QStringLiteral(" kapro_sub") + QString::number(++generated);
+    }
+}
+
 Tokens adaptTokens(Tokens t, const Context& ctx, bool call) {
     rewriteConcat(t, ctx.postgres());
     rewriteWords(t, ctx, call);
     rewriteOrderBy(t);
+    if (ctx.postgres())
+        aliasFromSubqueries(t);
     rewriteOuterJoins(t);
     if (ctx.postgres()) {
+        // Oracle keeps unquoted names in upper case, so "NAME" is the unquoted name; the server folds
+        // them to lower case.
+        for (Token& tok : t)
+            if (tok.type == TokenType::Quoted && tok.text == tok.text.toUpper() &&
+                tok.text != tok.text.toLower())
+                tok.text = tok.text.toLower();
         rewriteCalls(t, "DECODE", decodeAsCase);
         // Unqualified, the parser's own GREATEST and LEAST would skip NULLs; Oracle's give NULL.
         for (std::size_t i = 0; i < t.size(); ++i)

@@ -105,6 +105,7 @@ struct Bound {
     QByteArray text;
     Oid type = 0;
     bool null = false;
+    bool whole = false; // a whole number, sent as text of unknown type
 };
 
 Bound bound(const Variant& v) {
@@ -118,6 +119,7 @@ Bound bound(const Variant& v) {
         b.text = v.toString().toUtf8();
     } else if (v.isInteger() || v.kind() == Variant::Kind::Boolean) {
         b.text = QByteArray::number(static_cast<qlonglong>(v.toInt64()));
+        b.whole = true;
     } else {
         b.text = QByteArray::number(v.toDouble(), 'g', 17);
         b.type = kNumeric;
@@ -132,12 +134,19 @@ bool isNumberType(Oid type) {
 
 // A text value as the type the server inferred for its parameter: Oracle reads text bound to a number
 // or a date under the session's settings ("12,5", "1.234,5"; "15/12/2026 10:30:00"; blanks as NULL),
-// and refuses any other with its error. Other values, and text for text, go as they are.
+// and refuses any other with its error. A number (or number text) where the server inferred an interval
+// (date + :n) is a number of days, as Oracle's date arithmetic counts; the server would read '1' as one
+// second. Other values, and text for text, go as they are.
 Bound asInferred(const Variant& v, Bound b, Oid inferred) {
-    if (b.null || !v.isText())
+    if (b.null || !(v.isText() || (b.whole && inferred == kInterval)))
         return b;
     try {
-        if (isNumberType(inferred)) {
+        if (inferred == kInterval) {
+            const std::optional<double> days =
+                b.whole ? std::optional<double>(v.toDouble()) : server::parseNlsNumber(v.toString());
+            b.null = !days.has_value();
+            b.text = days ? QByteArray::number(*days, 'g', 17) + " days" : QByteArray();
+        } else if (isNumberType(inferred)) {
             // Checked as the embedded file reads it, passed as decimal text (no binary rounding).
             b.null = !server::parseNlsNumber(v.toString()).has_value();
             QString text = v.toString().trimmed();
@@ -156,7 +165,7 @@ Bound asInferred(const Variant& v, Bound b, Oid inferred) {
 }
 
 char signatureOf(const Bound& b) {
-    return b.type == kNumeric ? 'n' : b.type == kTimestamp ? 'd' : 't';
+    return b.type == kNumeric ? 'n' : b.type == kTimestamp ? 'd' : b.whole ? 'i' : 't';
 }
 
 Variant valueOf(const char* text, int length, FieldKind kind, Oid type) {
@@ -431,20 +440,36 @@ PgConnection::prepare(const QString& oracleSql, const std::shared_ptr<const sql:
         for (std::size_t k = 0; k < stepTypes.size(); ++k)
             if (!usesParameter(text, int(k) + 1))
                 stepTypes[k] = kText;
-        check(PQprepare(m_conn, name.constData(), text.toUtf8().constData(), int(stepTypes.size()),
-                        stepTypes.data()));
-        PGresult* described = PQdescribePrepared(m_conn, name.constData());
-        if (PQresultStatus(described) != PGRES_COMMAND_OK)
-            fail(described);
-        std::vector<Oid> inferred(std::size_t(PQnparams(described)));
-        for (std::size_t k = 0; k < inferred.size(); ++k)
-            inferred[k] = PQparamtype(described, int(k));
-        PQclear(described);
+        std::vector<Oid> inferred = prepareStep(name, text, stepTypes);
+        // date - :n: the server takes the parameter for a date; Oracle subtracts n days.
+        bool retyped = false;
+        for (std::size_t k = 0; k < inferred.size() && k < stepTypes.size(); ++k)
+            if (signature[qsizetype(k)] == 'i' && (inferred[k] == kTimestamp || inferred[k] == kDate)) {
+                stepTypes[k] = kNumeric;
+                retyped = true;
+            }
+        if (retyped) {
+            check(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
+            inferred = prepareStep(name, text, stepTypes);
+        }
         prepared->names.push_back(name);
         prepared->inferred.push_back(std::move(inferred));
     }
     m_prepared.insert(key, prepared);
     return prepared;
+}
+
+std::vector<unsigned int> PgConnection::prepareStep(const QByteArray& name, const QString& text,
+                                                    const std::vector<unsigned int>& types) {
+    check(PQprepare(m_conn, name.constData(), text.toUtf8().constData(), int(types.size()), types.data()));
+    PGresult* described = PQdescribePrepared(m_conn, name.constData());
+    if (PQresultStatus(described) != PGRES_COMMAND_OK)
+        fail(described);
+    std::vector<Oid> inferred(std::size_t(PQnparams(described)));
+    for (std::size_t k = 0; k < inferred.size(); ++k)
+        inferred[k] = PQparamtype(described, int(k));
+    PQclear(described);
+    return inferred;
 }
 
 int PgConnection::execute(const QString& oracleSql, const QHash<QString, Variant>& params, ResultSet* rows) {

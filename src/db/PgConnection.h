@@ -2,7 +2,8 @@
 // The server back end: one libpq connection to a PostgreSQL database with orafce, per handle.
 // Statements are adapted to the server's dialect and prepared once per text and kinds of the
 // parameter values; a text value goes as the type the server inferred for its parameter, read under
-// the session's settings when that is a number or a date. Internal to the database layer.
+// the session's settings when that is a number or a date. A whole number where the server inferred a
+// date or an interval (date - :n, date + :n) counts days, as in Oracle. Internal to the database layer.
 #include "db/ConnectionImpl.h"
 #include "db/OracleAdapter.h"
 
@@ -40,6 +41,9 @@ private:
     std::shared_ptr<Prepared> prepare(const QString& oracleSql,
                                       const std::shared_ptr<const sql::AdaptedSql>& adapted,
                                       const QByteArray& signature);
+    // Prepares server text under `name` with the given parameter types; the types the server inferred.
+    std::vector<unsigned int> prepareStep(const QByteArray& name, const QString& text,
+                                          const std::vector<unsigned int>& types);
     int run(const Prepared& prepared, const QHash<QString, Variant>& params, ResultSet* rows);
     void collect(pg_result* result, ResultSet& rows);
     FieldKind kindOfType(unsigned int oid, int modifier);

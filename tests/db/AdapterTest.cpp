@@ -90,6 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
     Postgres, ServerRewrite,
     ::testing::Values(
         Rewrite{"select * from KAPRO_PCP.Linha_Producao l", "select * from kapro_pcp.linha_producao l"},
+        Rewrite{
+            "select (select 1 from dual) a from (select 1 from dual), (select 2 from dual) b, (select 3 "
+            "from dual) left join (select 4 from dual) on 1 = 1 where 1 in (select 1 from dual)",
+            "select (select 1 from dual) a from (select 1 from dual) kapro_sub1, (select 2 from dual) b, "
+            "(select 3 from dual) kapro_sub2 left join (select 4 from dual) kapro_sub3 on 1 = 1 where 1 in "
+            "(select 1 from dual)"},
         Rewrite{"select sysdate \"Data\", USER from dual",
                 "select sysdate() \"Data\", current_setting('kapro.user') from dual"},
         Rewrite{"select KAPRO.PKG_KAPRO.Get_Empresa EMPRESA from dual",

@@ -11,9 +11,17 @@ struct Case {
 
 class OracleFunction : public DbTest, public ::testing::WithParamInterface<Case> {};
 
+// A case may use the parameters :n (the whole number 2) and :t (the text '2').
 TEST_P(OracleFunction, Result) {
-    const Variant v =
-        scalar(QStringLiteral("select %1 r from dual").arg(QString::fromUtf8(GetParam().expression)));
+    TQuery q;
+    q.setSql(QStringLiteral("select %1 r from dual").arg(QString::fromUtf8(GetParam().expression)));
+    const QString expression = QString::fromUtf8(GetParam().expression);
+    if (expression.contains(QStringLiteral(":n")))
+        q.paramByName(QStringLiteral("N")).setAsInteger(2);
+    if (expression.contains(QStringLiteral(":t")))
+        q.paramByName(QStringLiteral("T")).setAsString(QStringLiteral("2"));
+    q.open();
+    const Variant v = q.field(0).value();
     if (!GetParam().expected)
         EXPECT_TRUE(v.isNull()) << v.toString().toStdString();
     else
@@ -70,6 +78,30 @@ INSTANTIATE_TEST_SUITE_P(
              "0"},
         Case{"to_date('15/12/2026 18:00', 'DD/MM/YYYY HH24:MI') + 0.25 - to_date('16/12/2026', 'DD/MM/YYYY')",
              "0"}));
+
+// Date arithmetic counts days, also with a parameter.
+INSTANTIATE_TEST_SUITE_P(
+    Dates, OracleFunction,
+    ::testing::Values(
+        Case{"to_char(to_date('15/12/2026 18:00', 'DD/MM/YYYY HH24:MI') + :n, 'DD/MM/YYYY HH24:MI')",
+             "17/12/2026 18:00"},
+        Case{"to_char(to_date('15/12/2026 18:00', 'DD/MM/YYYY HH24:MI') - :n, 'DD/MM/YYYY HH24:MI')",
+             "13/12/2026 18:00"},
+        Case{"to_char(:n + to_date('15/12/2026', 'DD/MM/YYYY'), 'DD/MM/YYYY HH24:MI')", "17/12/2026 00:00"},
+        Case{"to_char(to_date('15/12/2026', 'DD/MM/YYYY') + :t, 'DD/MM/YYYY HH24:MI')", "17/12/2026 00:00"},
+        Case{"to_date('15/12/2026', 'DD/MM/YYYY') + :n - to_date('15/12/2026', 'DD/MM/YYYY')", "2"}));
+
+// A subquery in FROM needs no alias (after FROM, a comma of the list, JOIN); a select-list one keeps its
+// name; "X" is the unquoted name x.
+INSTANTIATE_TEST_SUITE_P(
+    Subqueries, OracleFunction,
+    ::testing::Values(Case{"(select count(*) from (select 1 from dual union all select 2 from dual))", "2"},
+                      Case{"(select sum(x) from dual, (select 3 x from dual) where 1 = 1)", "3"},
+                      Case{"(select count(*) from dual d join (select 1 x from dual) on 1 = 1)", "1"},
+                      Case{"(select max(x) from (select 4 x from dual) s)", "4"},
+                      Case{"(select \"X\" from (select 5 x from dual))", "5"},
+                      Case{"(select count(*) from (select (select 1 from dual) x from dual) where x = 1)",
+                           "1"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Text, OracleFunction,
