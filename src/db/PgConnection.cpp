@@ -483,16 +483,16 @@ int PgConnection::execute(const QString& oracleSql, const QHash<QString, Variant
         signature += signatureOf(bound(*it));
     }
     Prepared unnamed{adapted, {}, {}};
-    const std::shared_ptr<Prepared> prepared =
-        adapted->cacheable ? prepare(oracleSql, adapted, signature) : nullptr;
     // A block succeeds or fails as a whole, as an Oracle anonymous block does; inside a transaction so
-    // does every statement (Oracle undoes a failed statement only, the server would spoil the whole
-    // transaction).
+    // does every statement, also one the server refuses when preparing it (Oracle undoes a failed
+    // statement only, the server would spoil the whole transaction).
     const bool inTransaction = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
     const bool wrapped = inTransaction || adapted->statements.size() > 1;
     if (wrapped)
         savepoint(QStringLiteral("kapro_statement"));
     try {
+        const std::shared_ptr<Prepared> prepared =
+            adapted->cacheable ? prepare(oracleSql, adapted, signature) : nullptr;
         const int changed = run(prepared ? *prepared : unnamed, params, rows);
         if (wrapped)
             release(QStringLiteral("kapro_statement"));

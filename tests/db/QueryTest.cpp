@@ -190,6 +190,19 @@ TEST_F(QueryTest, AFailingBlockLeavesNothingHalfWritten) {
     EXPECT_EQ(count(), 1);
 }
 
+// Oracle undoes a failed statement only, whether it fails when read (an unknown column) or when run.
+TEST_F(QueryTest, AFailedStatementInsideATransactionLeavesTheRestOfIt) {
+    {
+        Transaction t;
+        insert(1, 1.0, QStringLiteral("a"));
+        EXPECT_THROW(scalar(QStringLiteral("select nada from kapro_pcp.caixa")), DatabaseError);
+        EXPECT_THROW(scalar(QStringLiteral("select to_number('x') from dual")), DatabaseError);
+        insert(2, 1.0, QStringLiteral("b"));
+        t.commit();
+    }
+    EXPECT_EQ(count(), 2);
+}
+
 TEST_F(QueryTest, DatabaseErrorsCarryTheDatabaseMessageWithoutValues) {
     TQuery q;
     q.setSql(QStringLiteral("select nada from kapro_pcp.caixa where nome = :segredo"));
