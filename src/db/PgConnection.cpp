@@ -350,11 +350,13 @@ void PgConnection::fail(pg_result* result) {
         message = QString::fromUtf8(primary);
     else
         message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QString sqlState = state ? QString::fromLatin1(state) : QString();
     PQclear(result);
     if (PQstatus(m_conn) != CONNECTION_OK)
         throw DatabaseError(
             QStringLiteral("Conexão com o banco de dados %1 perdida: %2").arg(path(), message));
-    throw DatabaseError(message);
+    throw DatabaseError(message, sqlState);
 }
 
 void PgConnection::check(pg_result* result) {
