@@ -160,8 +160,9 @@ public:
     // (keep this block; add one line per method with the file that implements it)
     // [checks] Steps 4 to 8 of a pass (decoding through recording) in one database transaction,
     // committed before the label is requested; an exception rolls every write of the reading back
-    // and propagates to the loop's unexpected-error handler. The loop calls this instead of the
-    // single steps (RegistroProducao.cpp).
+    // and propagates to the loop's unexpected-error handler, except a race lost to another station
+    // on the server, which runs the reading once more and then becomes vERRO. The loop calls this
+    // instead of the single steps (RegistroProducao.cpp).
     void ProcessarLeitura();
     // [race] One attempt at steps 4 to 8 inside its own transaction (RegistroProducao.cpp).
     void ProcessarNaTransacao();
