@@ -125,6 +125,13 @@ TEST(Stress, FourStationsRacingForThePreLabelsAndLots) {
                     .arg(doDia)),
         0);
 
+    // Every box's label printed, on the printer all four stations share.
+    EXPECT_EQ(s.count(QStringLiteral("select count(*) from kapro_pcp.producao_automatica "
+                                     "where mensagem_erro = '%1' and situacao_etiqueta = 'I'")
+                          .arg(kSucesso)),
+              2 * kPreLabelsPerLine);
+    EXPECT_EQ(readLabels(s.printer()).boxes.size(), static_cast<qsizetype>(2 * kPreLabelsPerLine));
+
     // Box numbers: one per box, never twice.
     EXPECT_EQ(s.count(QStringLiteral("select count(distinct numero_caixa) from kapro_pcp.lote_entrada "
                                      "where numero_caixa is not null")),
