@@ -226,11 +226,12 @@ bool hasErpSchemas(PgConnection& conn) {
                .toInt() > 0;
 }
 
-// The server routines and Oracle conversions (CREATE OR REPLACE: loading them again brings them up to
-// this program's).
+// The server routines, Oracle conversions and the running totals' triggers (CREATE OR REPLACE:
+// loading them again brings them up to this program's; the totals are summed again from the rows).
 void loadRoutines(PgConnection& conn) {
     conn.exec(resourceText(QStringLiteral(":/server/pg/routines.sql")));
     conn.exec(resourceText(QStringLiteral(":/server/pg/nls.sql")));
+    conn.exec(resourceText(QStringLiteral(":/server/pg/totais.sql")));
 }
 
 void writeVersion(PgConnection& conn) {
@@ -242,7 +243,6 @@ void writeVersion(PgConnection& conn) {
 void createSchema(PgConnection& conn) {
     conn.exec(resourceText(QStringLiteral(":/server/pg/schema.sql")));
     loadRoutines(conn);
-    conn.exec(resourceText(QStringLiteral(":/server/pg/totais.sql")));
     writeVersion(conn);
 }
 

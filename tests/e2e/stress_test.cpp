@@ -125,6 +125,25 @@ TEST(Stress, FourStationsRacingForThePreLabelsAndLots) {
                     .arg(doDia)),
         0);
 
+    // The running totals the readings read are what the entries add up to.
+    EXPECT_EQ(
+        s.count(QStringLiteral(
+            "select count(*) from (select id_item_tabela_pcp, count(*) caixas, sum(peso) peso "
+            "from kapro_pcp.lote_entrada where producao = 1 and id_item_tabela_pcp is not null "
+            "group by id_item_tabela_pcp) e "
+            "where not exists (select 1 from kapro_pcp.total_item_producao t where "
+            "t.id_item_tabela_pcp = e.id_item_tabela_pcp and t.caixas = e.caixas and t.peso = e.peso)")),
+        0);
+    EXPECT_EQ(s.count(QStringLiteral(
+                  "select count(*) from (select id_tabela_pcp, sequencial_produto, count(*) entradas, "
+                  "sum(nvl(quantidade, 0)) quantidade from kapro_pcp.lote_entrada "
+                  "where id_tabela_pcp is not null and sequencial_produto is not null "
+                  "group by id_tabela_pcp, sequencial_produto) e "
+                  "where not exists (select 1 from kapro_pcp.total_ordem_produto t where "
+                  "t.id_tabela_pcp = e.id_tabela_pcp and t.sequencial_produto = e.sequencial_produto "
+                  "and t.entradas = e.entradas and t.quantidade = e.quantidade)")),
+              0);
+
     // Every box's label printed, on the printer all four stations share.
     EXPECT_EQ(s.count(QStringLiteral("select count(*) from kapro_pcp.producao_automatica "
                                      "where mensagem_erro = '%1' and situacao_etiqueta = 'I'")
