@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ./run demo [--boxes N]: a whole simulated station on the demo database (demo-data/demo.db).
+# ./run demo [--boxes N] [--server]: a whole simulated station on the demo database (demo-data/demo.db).
 #   line 1 (scale station): scale on TCP 127.0.0.1:4001, pre-label reader on demo-data/tty-leitor
 #   line 2 (conveyor "Asuan"): simulated PLC on TCP 127.0.0.1:48400, reached by the simulator tag library
 #   labels go to the simulated network label printer on TCP 127.0.0.1:49100, which appends each label
@@ -9,6 +9,11 @@
 # the station runs headless: N boxes on line 1, then N boxes on line 2, and the day's production log
 # is printed. One demo at a time uses demo-data/; the station and the simulators stop with the
 # script, on Ctrl-C and SIGTERM too. The station's own output goes to demo-data/kapro-host.log.
+# With --server the demo plant lives on a private PostgreSQL server that the demo starts (in
+# demo-data/pgcluster, or under /tmp when run as root) and stops: two stations, ESTACAO-L1 on line 1
+# and ESTACAO-L2 on line 2, run at the same time with the autopilot, N boxes each (default 3), and
+# the shared production log of both is printed. Their output goes to demo-data/kapro-host-L1.log
+# and demo-data/kapro-host-L2.log.
 set -euo pipefail
 BUILD="$1"; shift || true
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -21,14 +26,16 @@ SCALE_PORT=4001
 PRINTER_PORT=49100
 PLC_PORT=48400
 BOXES=""
+SERVER=0
 while [ $# -gt 0 ]; do
     case "$1" in
         --boxes) BOXES="${2:?--boxes needs a number}"; shift 2 ;;
-        *) echo "usage: ./run demo [--boxes N]" >&2; exit 2 ;;
+        --server) SERVER=1; shift ;;
+        *) echo "usage: ./run demo [--boxes N] [--server]" >&2; exit 2 ;;
     esac
 done
 HEADLESS=0
-if [ -n "$BOXES" ] || [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+if [ -n "$BOXES" ] || [ "$SERVER" -eq 1 ] || [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     HEADLESS=1
     BOXES="${BOXES:-3}"
     if ! [[ "$BOXES" =~ ^[0-9]+$ ]] || [ "$BOXES" -lt 1 ] || [ "$BOXES" -gt 10 ]; then
@@ -52,6 +59,8 @@ fi
 # --- Processes: the station and the simulators stop with this script ------------------------------
 PIDS=()  # simulators
 HOST=""  # the running station
+HOST2="" # the second station (--server)
+PG_DIR="" # the private server's folder (--server)
 stop() { # $1: pid; ends it and waits for it
     kill "$1" 2>/dev/null || true
     wait "$1" 2>/dev/null || true
@@ -59,9 +68,14 @@ stop() { # $1: pid; ends it and waits for it
 cleanup() {
     trap '' INT TERM HUP # a second Ctrl-C does not cut the clean-up short
     [ -n "$HOST" ] && stop "$HOST"
+    [ -n "$HOST2" ] && stop "$HOST2"
     for pid in "${PIDS[@]}"; do
         stop "$pid"
     done
+    if [ -n "$PG_DIR" ]; then
+        "$ROOT/tools/pgcluster.sh" stop "$PG_DIR" || true
+        case "$PG_DIR" in /tmp/kapro-demo-pg.*) rm -rf "$PG_DIR" ;; esac
+    fi
 }
 trap cleanup EXIT
 trap 'echo; echo "Demo interrupted: stopping the station and the simulators."; exit 130' INT
@@ -120,9 +134,23 @@ exec 3> "$READER_FIFO"
 wait_for_line "$DATA/leitor.log" "reader: pty" $! 10 || { echo "the reader did not start (see $DATA/leitor.log)" >&2; exit 1; }
 
 # --- Database ------------------------------------------------------------------------------------
-# Keep the role password of an earlier demo database (its settings file beside the database).
 ROLE_ARGS=()
-if [ -z "${KAPRO_ROLE_PASSWORD:-}" ] && [ -f "$DB.kapro.ini" ]; then
+if [ "$SERVER" -eq 1 ]; then
+    # A new private server each time; as root it belongs to an unprivileged user, who must reach
+    # its folder.
+    PG_DIR="$DATA/pgcluster"
+    if [ "$(id -u)" -eq 0 ] && ! runuser -u postgres -- test -x "$DATA" 2>/dev/null; then
+        PG_DIR="$(mktemp -d /tmp/kapro-demo-pg.XXXXXX)"
+        chmod 755 "$PG_DIR"
+    fi
+    "$ROOT/tools/pgcluster.sh" stop "$PG_DIR" 2>/dev/null || true
+    rm -rf "$PG_DIR/data"
+    DB="$("$ROOT/tools/pgcluster.sh" start "$PG_DIR")"
+    echo "Private PostgreSQL server: $DB (log: $PG_DIR/server.log)"
+    # The role password of the demo server's stations; no settings file is written for a server.
+    export KAPRO_ROLE_PASSWORD="${KAPRO_ROLE_PASSWORD:-DEMOSERVIDOR2026}"
+elif [ -z "${KAPRO_ROLE_PASSWORD:-}" ] && [ -f "$DB.kapro.ini" ]; then
+    # Keep the role password of an earlier demo database (its settings file beside the database).
     ROLE_ARGS=(--role-password-file "$DB.kapro.ini")
 fi
 "$BIN/kapro-db" init "$DB" --demo --force "${ROLE_ARGS[@]}"
@@ -135,7 +163,7 @@ CODE="to_char(p.codigo_produto, 'FM000000000') || to_char(pe.id_pre_etiqueta, 'F
 codes() { # $1: first pre-label, $2: last
     values "select $CODE codigo from kapro_pcp.pre_etiqueta pe, kapro_ven.produto p where p.sequencial_produto = pe.sequencial_produto and pe.id_pre_etiqueta between $1 and $2 order by pe.id_pre_etiqueta"
 }
-log_rows() { values "select count(*) from kapro_pcp.producao_automatica"; }
+log_rows() { values "select count(*) from kapro_pcp.producao_automatica where id_linha_producao = 1"; } # line 1's
 
 sql "update kapro_pcp.parametro_balanca set porta_impressora_1 = 'tcp://127.0.0.1:$PRINTER_PORT'" > /dev/null
 : > "$HOST_LOG"
@@ -148,7 +176,8 @@ echo "Line 1: the reader sends these pre-labels, one per box:"
 printf '  %s\n' $LINE1_CODES
 echo "Line 2: the PLC publishes these readings (pre-label, then the weight in grams):"
 printf '  %s\n' $LINE2_READINGS
-printf '%s\n' $LINE2_READINGS >&4
+# (On a server the PLC gets them once both stations run: see below.)
+[ "$SERVER" -eq 1 ] || printf '%s\n' $LINE2_READINGS >&4
 
 # Scans one code and waits for its production-log row (the weighing window is 3 s), then gives the
 # station a moment to print the label before the next scan.
@@ -189,6 +218,59 @@ if [ "$HEADLESS" -eq 0 ]; then
     exit "$status"
 fi
 
+feed_line1() {
+    for code in $LINE1_CODES; do
+        scan "$code"
+    done
+}
+production_log() { # on a server, with the station that recorded each box
+    local station=""
+    [ "$SERVER" -eq 1 ] && station="(select le.nome_terminal from kapro_pcp.lote_entrada le where le.id_lote_entrada = pa.id_lote_entrada) estacao, "
+    sql "select pa.id_producao_automatica id, pa.id_linha_producao linha, pa.id_pre_etiqueta pre_etiqueta, (select le.numero_caixa from kapro_pcp.lote_entrada le where le.id_lote_entrada = pa.id_lote_entrada) caixa, ${station}(select le.peso from kapro_pcp.lote_entrada le where le.id_lote_entrada = pa.id_lote_entrada) peso, pa.mensagem_erro mensagem from kapro_pcp.producao_automatica pa where trunc(pa.data_criacao) = trunc(sysdate) order by pa.id_producao_automatica"
+}
+
+# --- Server: two stations at once, one per line --------------------------------------------------
+if [ "$SERVER" -eq 1 ]; then
+    # The demo's station row becomes line 1's station (its reader in demo-data/); line 2's station
+    # gets a row of its own: the printer and the PLC's tags.
+    sql "update kapro_pcp.parametro_balanca set estacao = 'ESTACAO-L1', porta_leitor = '$DATA/tty-leitor'" > /dev/null
+    "$BIN/kapro-db" station set "$DB" ESTACAO-L2 "printer.port1=tcp://127.0.0.1:$PRINTER_PORT" plc.protocol=OPC \
+        plc.server=Kapro.Simulador.OPC plc.tag_ident=ESTEIRA1.IDENTIFICADOR plc.tag_read=ESTEIRA1.LEITURA \
+        plc.tag_ack=ESTEIRA1.CONFIRMACAO > /dev/null
+    LOG1="$DATA/kapro-host-L1.log"
+    LOG2="$DATA/kapro-host-L2.log"
+    : > "$LOG1"
+    : > "$LOG2"
+    # Each autopilot counts the rows of both stations from its start, so both wait for all boxes, and
+    # the lines are fed only once both stations run.
+    rows=$((2 * BOXES))
+    echo
+    echo "Two stations on the server at once: ESTACAO-L1 on line 1 (scale and reader), ESTACAO-L2 on line 2 (PLC)..."
+    ClientName=ESTACAO-L1 "$BIN/kapro-host" --db "$DB" --no-modal --autopilot-line "LINHA 1" \
+        --autopilot-rows "$rows" --autopilot-timeout 180 >> "$LOG1" 2>&1 &
+    HOST=$!
+    ClientName=ESTACAO-L2 "$BIN/kapro-host" --db "$DB" --no-modal --autopilot-line "LINHA 2" \
+        --autopilot-rows "$rows" --autopilot-timeout 180 >> "$LOG2" 2>&1 &
+    HOST2=$!
+    if ! wait_for_line "$LOG1" "autopilot: started" "$HOST" 60 || ! wait_for_line "$LOG2" "autopilot: started" "$HOST2" 60; then
+        echo "./run demo --server: a station did not start (see $LOG1 and $LOG2)" >&2
+        exit 1
+    fi
+    printf '%s\n' $LINE2_READINGS >&4
+    feed_line1
+    status=0
+    wait "$HOST" || status=$?
+    HOST=""
+    wait "$HOST2" || status=$?
+    HOST2=""
+    grep -E '^(kapro-host|autopilot):' "$LOG1" | sed 's/^/ESTACAO-L1 /' || true
+    grep -E '^(kapro-host|autopilot):' "$LOG2" | sed 's/^/ESTACAO-L2 /' || true
+    echo
+    echo "Production log of the day, shared by both stations:"
+    production_log
+    exit "$status"
+fi
+
 # --- Headless: the autopilot runs each line ------------------------------------------------------
 run_line() { # $1: line text, $2: boxes, $3: function that feeds the line (optional)
     local status=0 from
@@ -204,12 +286,6 @@ run_line() { # $1: line text, $2: boxes, $3: function that feeds the line (optio
     host_lines "$from"
     return "$status"
 }
-feed_line1() {
-    for code in $LINE1_CODES; do
-        scan "$code"
-    done
-}
-
 echo
 echo "Line 1: $BOXES boxes through the scale and the reader..."
 run_line "LINHA 1" "$BOXES" feed_line1
@@ -218,7 +294,7 @@ run_line "LINHA 2" "$BOXES"
 
 echo
 echo "Production log of the day:"
-sql "select pa.id_producao_automatica id, pa.id_linha_producao linha, pa.id_pre_etiqueta pre_etiqueta, (select le.numero_caixa from kapro_pcp.lote_entrada le where le.id_lote_entrada = pa.id_lote_entrada) caixa, (select le.peso from kapro_pcp.lote_entrada le where le.id_lote_entrada = pa.id_lote_entrada) peso, pa.mensagem_erro mensagem from kapro_pcp.producao_automatica pa where trunc(pa.data_criacao) = trunc(sysdate) order by pa.id_producao_automatica"
+production_log
 echo
 echo "Label printer: $(grep -c '^printer: label' "$DATA/impressora.log") labels in $PRINTER, the last one:"
 awk 'BEGIN { RS = "\\^XA" } { last = $0 } END { printf "^XA%s", last }' "$PRINTER"

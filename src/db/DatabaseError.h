@@ -1,5 +1,6 @@
 #pragma once
-// Every failure of the database layer: the database's own message.
+// Every failure of the database layer: the database's own message and, where the database names
+// the condition, its five-character SQLSTATE.
 #include <QString>
 #include <stdexcept>
 
@@ -7,12 +8,16 @@ namespace kapro {
 
 class DatabaseError : public std::runtime_error {
 public:
-    explicit DatabaseError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit DatabaseError(const QString& message, const QString& sqlState = {})
+        : std::runtime_error(message.toStdString()), m_message(message), m_sqlState(sqlState) {}
     const QString& message() const { return m_message; }
+    // "40P01" deadlock, "40001" serialization failure, "23505" unique violation...; empty when the
+    // failure is not the database's (a lost connection, a parameter without value).
+    const QString& sqlState() const { return m_sqlState; }
 
 private:
     QString m_message;
+    QString m_sqlState;
 };
 
 // A database that cannot be opened as the station's: missing, unreachable, refusing the login, without

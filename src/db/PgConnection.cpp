@@ -235,11 +235,12 @@ bool hasErpSchemas(PgConnection& conn) {
                .toInt() > 0;
 }
 
-// The server routines and Oracle conversions (CREATE OR REPLACE: loading them again brings them up to
-// this program's).
+// The server routines, Oracle conversions and the running totals' triggers (CREATE OR REPLACE:
+// loading them again brings them up to this program's; the totals are summed again from the rows).
 void loadRoutines(PgConnection& conn) {
     conn.exec(resourceText(QStringLiteral(":/server/pg/routines.sql")));
     conn.exec(resourceText(QStringLiteral(":/server/pg/nls.sql")));
+    conn.exec(resourceText(QStringLiteral(":/server/pg/totais.sql")));
 }
 
 void writeVersion(PgConnection& conn) {
@@ -251,7 +252,6 @@ void writeVersion(PgConnection& conn) {
 void createSchema(PgConnection& conn) {
     conn.exec(resourceText(QStringLiteral(":/server/pg/schema.sql")));
     loadRoutines(conn);
-    conn.exec(resourceText(QStringLiteral(":/server/pg/totais.sql")));
     writeVersion(conn);
 }
 
@@ -359,11 +359,13 @@ void PgConnection::fail(pg_result* result) {
         message = QString::fromUtf8(primary);
     else
         message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QString sqlState = state ? QString::fromLatin1(state) : QString();
     PQclear(result);
     if (PQstatus(m_conn) != CONNECTION_OK)
         throw DatabaseError(
             QStringLiteral("Conexão com o banco de dados %1 perdida: %2").arg(path(), message));
-    throw DatabaseError(message);
+    throw DatabaseError(message, sqlState);
 }
 
 void PgConnection::check(pg_result* result) {

@@ -13,6 +13,13 @@ namespace {
 constexpr int kCacheLimit = 512;  // distinct statement texts kept prepared per connection
 constexpr int kDateSubtype = 'D'; // set by the date functions on their results
 
+// The server's name for the conditions a caller tells apart: a unique rule that fired.
+QString sqlStateOf(sqlite3* db) {
+    const int code = sqlite3_extended_errcode(db);
+    return code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY ? QStringLiteral("23505")
+                                                                                    : QString();
+}
+
 FieldKind kindOfDeclared(const char* decl) {
     const QByteArray d = QByteArray(decl).toUpper();
     if (d.contains("INT"))
@@ -101,7 +108,7 @@ SqliteConnection::~SqliteConnection() {
 }
 
 void SqliteConnection::fail() const {
-    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlStateOf(m_db));
 }
 
 void SqliteConnection::exec(const char* sqliteSql) {
@@ -110,7 +117,7 @@ void SqliteConnection::exec(const char* sqliteSql) {
     if (sqlite3_exec(m_db, sqliteSql, nullptr, nullptr, &err) != SQLITE_OK) {
         const QString message = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
         sqlite3_free(err);
-        throw DatabaseError(message);
+        throw DatabaseError(message, sqlStateOf(m_db));
     }
 }
 
@@ -302,8 +309,9 @@ int SqliteConnection::run(PreparedSql& prepared, const QHash<QString, Variant>& 
         }
         if (rc != SQLITE_DONE) {
             const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+            const QString state = sqlStateOf(m_db);
             sqlite3_reset(st);
-            throw DatabaseError(message);
+            throw DatabaseError(message, state);
         }
         if (columns == 0 && !sqlite3_stmt_readonly(st))
             changed = sqlite3_changes(m_db);

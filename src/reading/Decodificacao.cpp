@@ -1,9 +1,9 @@
 // Decoding of the reading string and the pre-label checks (reading thread).
+#include "data/CatalogoErros.h"
 #include "data/DatabaseRoutines.h"
 #include "db/TQuery.h"
 #include "peripherals/Rotinas.h"
 #include "reading/CamposConsulta.h"
-#include "data/CatalogoErros.h"
 #include "reading/RegrasLeitura.h"
 #include "reading/TThreadLeitura.h"
 
@@ -44,6 +44,11 @@ void TThreadLeitura::DecodificarLeitura() {
     if (vERRO.isEmpty() && (FNumeroCaixa.isEmpty() || FNumeroCaixa == u"0000000000"))
         vERRO = erroLeitura(QStringLiteral("ERROR_0001"));
 
+    // First lock of the reading (see BloquearLinha): the check and the recording of a pre-label
+    // belong to one station at a time.
+    if (vERRO.isEmpty())
+        BloquearLinha(QStringLiteral("kapro_pcp.pre_etiqueta"), QStringLiteral("id_pre_etiqueta"),
+                      TextoParaReal(FNumeroCaixa, 0));
     if (vERRO.isEmpty() && preEtiquetaUtilizada(*Q_Aux, FNumeroCaixa))
         vERRO = erroLeitura(QStringLiteral("ERROR_0005"));
 

@@ -8,6 +8,8 @@
 #include "reading/RegrasLeitura.h"
 #include "reading/TThreadLeitura.h"
 
+#include <algorithm>
+
 namespace kapro {
 
 using namespace leitura;
@@ -36,6 +38,9 @@ void TThreadLeitura::ProcessarLoteSeparacao() {
     if (!temLinha(destino) || numeroCampo(destino, QStringLiteral("UTILIZA_SEPARACAO_LOTE")) != 1)
         return;
     const double quantidadeProduzir = numeroCampo(destino, QStringLiteral("QUANTIDADE_PRODUZIR"));
+    // Third lock of the reading: the product's lots of the day are chosen, filled and closed by one
+    // station at a time.
+    BloquearLinha(QStringLiteral("kapro_ven.produto"), QStringLiteral("sequencial_produto"), produto);
 
     TQuery& lote = *Q_LoteSeparacao;
     auto abrirLote = [&](double idLote) {
@@ -101,7 +106,10 @@ void TThreadLeitura::ProcessarLoteSeparacao() {
     if (!vERRO.isEmpty())
         return;
 
-    const double totalComCaixa = totalLote + peso;
+    // The lot's own produced weight counts the boxes of every order that fills it (lines with orders
+    // of their own share a lot); the total of the pre-labels counts this order's only.
+    const double totalComCaixa =
+        std::max(totalLote, numeroCampo(lote, QStringLiteral("PESO_PRODUZIDO"))) + peso;
     const double limiteLote = numeroCampo(lote, QStringLiteral("PESO_LIMITE_LOTE"));
     const bool loteCheio =
         totalComCaixa > limiteLote && qtdAmostras == numeroCampo(lote, QStringLiteral("TOTAL_AMOSTRAS"));

@@ -65,6 +65,9 @@ void TThreadLeitura::SelecionarProduto(const QString& codigoProduto) {
         vERRO = erroLeitura(QStringLiteral("ERROR_0006"));
         return;
     }
+    // Second lock of the reading: what the order's items have produced, and whether they are
+    // concluded, is read and written by one station at a time.
+    BloquearLinha(QStringLiteral("kapro_pcp.tabela_pcp"), QStringLiteral("id_tabela_pcp"), ordem);
     if (vAlmoxarifadoDaOrdem)
         codigo_almoxarifado = numeroCampo(*Q_OrdemProducao, QStringLiteral("codigo_almoxarifado"));
 

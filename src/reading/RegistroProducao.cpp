@@ -1,6 +1,8 @@
 // Recording a box: the lot entry, the item's conclusion, the production-log row, and the pass that
 // runs every step of a reading in one transaction (reading thread).
+#include "data/CatalogoErros.h"
 #include "data/DatabaseRoutines.h"
+#include "db/DatabaseError.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "reading/CamposConsulta.h"
@@ -16,9 +18,69 @@ namespace {
 
 const QString kGeradoLoteEntrada = QStringLiteral("Gerado Lote Entrada");
 
+// What the server reports when another station's reading ran into this one: a deadlock, a
+// serialization failure, or a unique rule (the other station recorded the pre-label first).
+bool corridaEntreEstacoes(const DatabaseError& e) {
+    const QString& estado = e.sqlState();
+    return estado == u"40P01" || estado == u"40001" || estado == u"23505";
+}
+
+QString erroCorrida(const DatabaseError& e) {
+    return QStringLiteral("ERROR_9999: Outra estação gravava os mesmos registros ao mesmo tempo; a leitura "
+                          "foi desfeita duas vezes. Passe a caixa novamente. (%1: %2)")
+        .arg(e.sqlState(), e.message());
+}
+
 } // namespace
 
+// The locks of a reading, always in this order (a reading skips those it does not need and never
+// takes them in another), so that stations sharing a server never wait on each other in a circle:
+//   1. the pre-label row (KAPRO_PCP.PRE_ETIQUETA), before the "already used" check (Decodificacao.cpp);
+//   2. the order row (KAPRO_PCP.TABELA_PCP), once the order is chosen and before its item's
+//      situation, piece balance and quantities are read; it stands for the order's items and their
+//      running totals (Produto.cpp);
+//   3. the product row (KAPRO_VEN.PRODUTO), when the box goes to a separation lot, before the day's
+//      lots are read: lots are kept per product and day, and the orders of several lines fill them
+//      (LoteSeparacao.cpp).
+// Each check reads after the lock that guards it, inside the same transaction, so under the server's
+// read-committed isolation it sees whatever the station that held the lock before had committed.
+// Box numbers and ids come from sequences and need no lock; the unique rule on the success rows of a
+// pre-label is the last guard.
+void TThreadLeitura::BloquearLinha(const QString& tabela, const QString& chave, double valor) {
+    TQuery linha;
+    linha.setSql(QStringLiteral("select %2 from %1 where %2 = :chave for update").arg(tabela, chave));
+    linha.paramByName(QStringLiteral("chave")).setAsFloat(valor);
+    linha.open();
+}
+
 void TThreadLeitura::ProcessarLeitura() {
+    // A reading that lost a race on the server is rolled back and run once more: its checks then see
+    // the other station's rows (the pre-label it recorded gives "ERROR_0005"). A second loss becomes
+    // an error row, never a run that ends.
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            ProcessarNaTransacao();
+            break;
+        } catch (const DatabaseError& e) {
+            if (!corridaEntreEstacoes(e))
+                throw;
+            Monitoragem(QStringLiteral("Leitura desfeita por conflito no banco (%1): %2")
+                            .arg(e.sqlState(), e.message()));
+            vERRO.clear();
+            if (tentativa == 1)
+                continue;
+            vERRO = erroCorrida(e);
+            return;
+        }
+    }
+    if (!vERRO.isEmpty())
+        return;
+    SolicitarEtiqueta(1, vNumeroCaixa);
+    EnfileirarAguardando();
+    EnfileirarAtualizacao();
+}
+
+void TThreadLeitura::ProcessarNaTransacao() {
     // Everything the reading writes (separation lot, pre-label, lot entry, item conclusion, log row)
     // commits together or not at all. The label worker runs on its own thread and needs the
     // connection, so the transaction ends before the label is requested.
@@ -42,11 +104,6 @@ void TThreadLeitura::ProcessarLeitura() {
         vIdProducaoEtiqueta = Variant();
         throw;
     }
-    if (!vERRO.isEmpty())
-        return;
-    SolicitarEtiqueta(1, vNumeroCaixa);
-    EnfileirarAguardando();
-    EnfileirarAtualizacao();
 }
 
 void TThreadLeitura::GravarProducao() {

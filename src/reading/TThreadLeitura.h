@@ -160,9 +160,16 @@ public:
     // (keep this block; add one line per method with the file that implements it)
     // [checks] Steps 4 to 8 of a pass (decoding through recording) in one database transaction,
     // committed before the label is requested; an exception rolls every write of the reading back
-    // and propagates to the loop's unexpected-error handler. The loop calls this instead of the
-    // single steps (RegistroProducao.cpp).
+    // and propagates to the loop's unexpected-error handler, except a race lost to another station
+    // on the server, which runs the reading once more and then becomes vERRO. The loop calls this
+    // instead of the single steps (RegistroProducao.cpp).
     void ProcessarLeitura();
+    // [race] One attempt at steps 4 to 8 inside its own transaction (RegistroProducao.cpp).
+    void ProcessarNaTransacao();
+    // [race] Locks one row until the reading's transaction ends (RegistroProducao.cpp, where the
+    // order every reading takes its locks in is written down). No row, no lock; a no-op on the
+    // embedded file, whose writers are serialised anyway.
+    void BloquearLinha(const QString& tabela, const QString& chave, double valor);
     // [checks] The label request of the current box (SolicitacaoEtiqueta.cpp).
     TEtiqueta MontarEtiqueta(int qtdEtiquetas, const QString& numeroCaixa);
     // Prints the error pre-label of the line and waits for it (reading thread; SolicitacaoEtiqueta.cpp).

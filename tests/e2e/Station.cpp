@@ -143,16 +143,17 @@ QString Station::dbPath() const {
     return m_server.name().isEmpty() ? m_dir.filePath(QStringLiteral("demo.db")) : m_server.name();
 }
 
-QProcessEnvironment Station::environment() const {
+QProcessEnvironment Station::environment(const QString& station) const {
+    const QString name = station.isEmpty() ? kStation : station;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ClientName"), kStation);
+    env.insert(QStringLiteral("ClientName"), name);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("KAPRO_DB"));
     env.insert(QStringLiteral("KAPRO_LOG_DIR"), m_dir.filePath(QStringLiteral("logs")));
     if (test::onServer()) // no password file beside a server's database
         env.insert(QStringLiteral("KAPRO_ROLE_PASSWORD"), QStringLiteral("SENHA2E2"));
-    if (!m_plcAddress.isEmpty())
-        env.insert(QStringLiteral("KAPRO_SIM_PLC"), m_plcAddress);
+    if (const auto plc = m_plcAddresses.find(name); plc != m_plcAddresses.end())
+        env.insert(QStringLiteral("KAPRO_SIM_PLC"), plc->second);
     return env;
 }
 
@@ -227,7 +228,46 @@ std::unique_ptr<Child> Station::startReader() {
     return reader;
 }
 
-std::unique_ptr<Child> Station::startPlc() {
+void Station::copyRow(const QString& table, const QString& where, const std::map<QString, Variant>& changes) {
+    TQuery row(kDatabaseName);
+    row.setSql(QStringLiteral("select * from %1 where %2").arg(table, where));
+    row.open();
+    if (row.recordCount() != 1)
+        failed(QStringLiteral("%1: %2 linhas onde %3").arg(table).arg(row.recordCount()).arg(where));
+    QStringList columns;
+    QStringList values;
+    for (int i = 0; i < row.fieldCount(); ++i) {
+        columns << row.field(i).fieldName().toLower();
+        values << QStringLiteral(":c%1").arg(i);
+    }
+    TQuery insert(kDatabaseName);
+    insert.setSql(QStringLiteral("insert into %1 (%2) values (%3)")
+                      .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+    for (int i = 0; i < row.fieldCount(); ++i) {
+        const auto changed = changes.find(columns[i]);
+        insert.paramByName(QStringLiteral("c%1").arg(i))
+            .setValue(changed != changes.end() ? changed->second : row.field(i).value());
+    }
+    insert.execSql();
+}
+
+void Station::addStation(const QString& name) {
+    const auto station =
+        value(QStringLiteral("select max(id_parametro_balanca) + 1 from kapro_pcp.parametro_balanca"));
+    copyRow(QStringLiteral("kapro_pcp.parametro_balanca"), QStringLiteral("estacao = '%1'").arg(kStation),
+            {{QStringLiteral("id_parametro_balanca"), station}, {QStringLiteral("estacao"), Variant(name)}});
+    const auto item = value(
+        QStringLiteral("select max(id_parametro_balanca_item) + 1 from kapro_pcp.parametro_balanca_item"));
+    copyRow(
+        QStringLiteral("kapro_pcp.parametro_balanca_item"),
+        QStringLiteral("id_parametro_balanca = (select id_parametro_balanca from kapro_pcp.parametro_balanca "
+                       "where estacao = '%1')")
+            .arg(kStation),
+        {{QStringLiteral("id_parametro_balanca_item"), item},
+         {QStringLiteral("id_parametro_balanca"), station}});
+}
+
+std::unique_ptr<Child> Station::startPlc(const QString& station) {
     auto plc = std::make_unique<Child>(
         program(QStringLiteral("kapro-sim")),
         QStringList{QStringLiteral("plc"), QStringLiteral("--port"), QStringLiteral("0"),
@@ -239,11 +279,12 @@ std::unique_ptr<Child> Station::startPlc() {
     const QString line = plc->waitForLine(QStringLiteral("listening on"), 10000);
     if (line.isEmpty())
         failed(QStringLiteral("CLP: %1").arg(plc->output()));
-    m_plcAddress = QStringLiteral("127.0.0.1:") + portOf(line);
+    m_plcAddresses[station.isEmpty() ? kStation : station] = QStringLiteral("127.0.0.1:") + portOf(line);
     return plc;
 }
 
-std::unique_ptr<Child> Station::startHost(const QString& line, int rows, Screen screen, int timeoutSeconds) {
+std::unique_ptr<Child> Station::startHost(const QString& line, int rows, Screen screen, int timeoutSeconds,
+                                          const QString& station) {
     auto host = std::make_unique<Child>(
         program(QStringLiteral("kapro-host")),
         QStringList{QStringLiteral("--db"), dbPath(),
@@ -251,7 +292,7 @@ std::unique_ptr<Child> Station::startHost(const QString& line, int rows, Screen 
                     QStringLiteral("--autopilot-line"), line, QStringLiteral("--autopilot-rows"),
                     QString::number(rows), QStringLiteral("--autopilot-timeout"),
                     QString::number(timeoutSeconds)},
-        environment());
+        environment(station));
     host->waitForLine(QStringLiteral("autopilot: started"), 60000);
     return host;
 }

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,11 @@ public:
 
     QString dbPath() const;
     static QString stationName(); // the name the station's programs run under
+    // Another station on the same database, under its own name (the ClientName of its programs): a
+    // copy of this station's parameters. Its PLC and host are started with the name.
+    void addStation(const QString& name);
+    // A copy of the one row of `table` that `where` selects, with the columns of `changes` replaced.
+    void copyRow(const QString& table, const QString& where, const std::map<QString, Variant>& changes);
     QString folder() const { return m_dir.path(); }
 
     // SQL on the test's own connection.
@@ -87,13 +93,14 @@ public:
     // A scale with "--pty" among its options is a serial one: the scale item is pointed at its link.
     std::unique_ptr<Child> startScale(double kg, const QStringList& options = {});
     std::unique_ptr<Child> startReader(); // codes later, one per send()
-    std::unique_ptr<Child> startPlc();    // readings later, one per send()
+    // Readings later, one per send(); `station` (default: this station) reaches it.
+    std::unique_ptr<Child> startPlc(const QString& station = {});
 
     // How kapro-host shows the production screen.
     enum class Screen { Modal, NonModal };
     // kapro-host with the autopilot on the line; returns once the run has started (or failed to).
     std::unique_ptr<Child> startHost(const QString& line, int rows, Screen screen = Screen::NonModal,
-                                     int timeoutSeconds = 90);
+                                     int timeoutSeconds = 90, const QString& station = {});
     // startHost and wait for its end; the exit status (-1 when it did not end in time).
     int runHost(const QString& line, int rows, Screen screen = Screen::NonModal, int timeoutSeconds = 90);
 
@@ -108,12 +115,12 @@ public:
     PrinterSink& printer() { return m_printer; }
 
 private:
-    QProcessEnvironment environment() const;
+    QProcessEnvironment environment(const QString& station = {}) const;
 
     QTemporaryDir m_dir;
     test::FreshDatabase m_server{false}; // the database on the test run's server, when there is one
     PrinterSink m_printer;
-    QString m_plcAddress;
+    std::map<QString, QString> m_plcAddresses; // station name -> its PLC
     std::unique_ptr<TDatabase> m_database;
     std::uint32_t m_handle = 0;
 };

@@ -5,6 +5,7 @@
 #include "db/DatabaseError.h"
 #include "db/SqliteConnection.h"
 #include "db/TQuery.h"
+#include "platform/Resources.h"
 #include "server/Server.h"
 #include "server/Sqlite.h"
 
@@ -170,6 +171,77 @@ TEST(SchemaFileTest, TheFileBeforeTheLabelOutcomeGetsItsColumns) {
         db.scalar(QStringLiteral("select situacao_etiqueta from kapro_pcp.producao_automatica")).isNull());
     EXPECT_EQ(db.scalar(QStringLiteral("select mensagem_erro from kapro_pcp.producao_automatica")).toString(),
               QStringLiteral("Gerado Lote Entrada"));
+}
+
+// A file of the version before the rule "one success row per pre-label" takes it when its rows keep
+// it; a file where a pre-label has two success rows is refused with the problem named, and stays
+// exactly as it was.
+TEST(SchemaFileTest, OneSuccessRowPerPreLabelOrTheUpgradeStops) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("v3.db"));
+    closeConnection(createDatabase(path));
+    rawExec(path, "DROP INDEX \"kapro_pcp.ux_producao_automatica_sucesso\";"
+                  "INSERT INTO \"kapro_pcp.producao_automatica\" (id_producao_automatica, id_pre_etiqueta, "
+                  "mensagem_erro) VALUES (1, 7, 'Gerado Lote Entrada'), (2, 7, 'Gerado Lote Entrada'), "
+                  "(3, 8, 'ERROR_0005: x'), (4, 8, 'ERROR_0005: x');"
+                  "UPDATE \"kapro.versao_esquema\" SET versao = 3;");
+    const QByteArray before = checksum(path);
+    const QString refused = openError([&] { upgradeDatabase(path); });
+    EXPECT_TRUE(refused.contains(QStringLiteral("mais de uma linha 'Gerado Lote Entrada'")))
+        << refused.toStdString();
+    EXPECT_EQ(checksum(path), before);
+
+    rawExec(path, "DELETE FROM \"kapro_pcp.producao_automatica\" WHERE id_producao_automatica = 2;");
+    EXPECT_EQ(upgradeDatabase(path), 3);
+    DbFixture db(QStringLiteral("Data_Base"), path);
+    EXPECT_THROW(
+        db.exec(QStringLiteral("insert into kapro_pcp.producao_automatica (id_producao_automatica, "
+                               "id_pre_etiqueta, mensagem_erro) values (5, 7, 'Gerado Lote Entrada')")),
+        DatabaseError);
+}
+
+// On both back ends: a second success row of a pre-label is refused as a unique violation (the
+// reading tells it apart by its SQLSTATE); error rows of a pre-label repeat freely.
+TEST_F(SchemaTest, SecondSuccessRowOfAPreLabelIsAUniqueViolation) {
+    const QString insert = QStringLiteral(
+        "insert into kapro_pcp.producao_automatica (id_producao_automatica, id_pre_etiqueta, mensagem_erro) "
+        "values (:id, 7, :m)");
+    db.exec(insert, {{"id", 1}, {"m", "Gerado Lote Entrada"}});
+    db.exec(insert, {{"id", 2}, {"m", "ERROR_0005: x"}});
+    db.exec(insert, {{"id", 3}, {"m", "ERROR_0005: x"}});
+    QString state;
+    try {
+        db.exec(insert, {{"id", 4}, {"m", "Gerado Lote Entrada"}});
+    } catch (const DatabaseError& e) {
+        state = e.sqlState();
+    }
+    EXPECT_EQ(state, QStringLiteral("23505"));
+    EXPECT_EQ(db.count(QStringLiteral("kapro_pcp.producao_automatica")), 3);
+}
+
+// The server's twin of the step: refused with the duplicated pre-labels named and nothing created;
+// run again once they are settled, it creates the rule.
+TEST_F(SchemaTest, ServerStepRefusesDuplicatedSuccessRows) {
+    if (!onServer())
+        GTEST_SKIP() << "the server's upgrade step";
+    onDatabase(db.name(),
+               QStringLiteral("DROP INDEX kapro_pcp.ux_producao_automatica_sucesso; "
+                              "INSERT INTO kapro_pcp.producao_automatica (id_producao_automatica, "
+                              "id_pre_etiqueta, mensagem_erro) VALUES (1, 7, 'Gerado Lote Entrada'), "
+                              "(2, 7, 'Gerado Lote Entrada'), (3, 8, 'Gerado Lote Entrada')"));
+    const QString step = resourceText(QStringLiteral(":/server/pg/upgrade_sucesso_unico.sql"));
+    const QString refused = openError([&] { onDatabase(db.name(), step); });
+    EXPECT_TRUE(refused.contains(QStringLiteral("mais de uma linha 'Gerado Lote Entrada'")) &&
+                refused.contains(QStringLiteral("producao_automatica: 7;")))
+        << refused.toStdString();
+    const QString rule =
+        QStringLiteral("select count(*) from pg_indexes where indexname = 'ux_producao_automatica_sucesso'");
+    EXPECT_EQ(db.scalar(rule).toInt(), 0);
+
+    onDatabase(db.name(),
+               QStringLiteral("DELETE FROM kapro_pcp.producao_automatica WHERE id_producao_automatica = 2"));
+    EXPECT_NO_THROW(onDatabase(db.name(), step));
+    EXPECT_EQ(db.scalar(rule).toInt(), 1);
 }
 
 TEST(SchemaFileTest, ReopenedFileKeepsRowsAndSequences) {

@@ -132,16 +132,19 @@ QString schemaOf(const QString& database) {
     return lines;
 }
 
-// Takes a new database back to what an earlier version of the program left: without the running totals
-// (before version 3), without the label outcome (before version 2), and with an older program's routines
-// (one conversion missing).
+// Takes a new database back to what an earlier version of the program left: without the unique rule of
+// success rows (before version 4), without the running totals (before version 3), without the label
+// outcome (before version 2), and with an older program's routines (one conversion missing).
 QString asVersion(int version) {
-    QString sql = QStringLiteral(
-        "DROP TABLE kapro_pcp.total_item_producao, kapro_pcp.total_ordem_produto;"
-        "DROP FUNCTION kapro_pcp.tg_total_item_producao, kapro_pcp.tg_total_ordem_produto CASCADE;"
-        "DROP FUNCTION kapro_pcp.soma_total_item_producao, kapro_pcp.soma_total_ordem_produto;"
-        "DROP INDEX kapro_pcp.ix_pre_etiqueta_ordem_separada, kapro_pcp.ix_pre_etiqueta_ordem_ultima;"
-        "DROP FUNCTION kapro_nls.texto(numeric);");
+    QString sql = QStringLiteral("DROP FUNCTION kapro_nls.texto(numeric);");
+    if (version < 4)
+        sql += QStringLiteral("DROP INDEX kapro_pcp.ux_producao_automatica_sucesso;");
+    if (version < 3)
+        sql += QStringLiteral(
+            "DROP TABLE kapro_pcp.total_item_producao, kapro_pcp.total_ordem_produto;"
+            "DROP FUNCTION kapro_pcp.tg_total_item_producao, kapro_pcp.tg_total_ordem_produto CASCADE;"
+            "DROP FUNCTION kapro_pcp.soma_total_item_producao, kapro_pcp.soma_total_ordem_produto;"
+            "DROP INDEX kapro_pcp.ix_pre_etiqueta_ordem_separada, kapro_pcp.ix_pre_etiqueta_ordem_ultima;");
     if (version < 2)
         sql += QStringLiteral("ALTER TABLE kapro_pcp.producao_automatica DROP COLUMN situacao_etiqueta, "
                               "DROP COLUMN motivo_etiqueta;");
@@ -153,7 +156,7 @@ QString asVersion(int version) {
 TEST_F(ServerDatabase, UpgradeGivesTheSchemaOfANewDatabaseAndKeepsTheRows) {
     const FreshDatabase fresh;
     const QString expected = schemaOf(fresh.name());
-    for (int from = 1; from < server::schemaVersion() && from <= 2; ++from) {
+    for (int from = 1; from < server::schemaVersion(); ++from) {
         const FreshDatabase old;
         onDatabase(old.name(), asVersion(from));
         onDatabase(old.name(),

@@ -3,13 +3,14 @@
 -- the lot entries keep them in the writing transaction, on every path that inserts, updates or deletes
 -- an entry.
 --
--- A total is always exactly the figure the aggregate over the rows gives: an entry that comes after
--- the last one counted is added to the total; any other change (an entry with a smaller id, an update,
--- a delete) sums the key's rows again. Boxes get increasing ids from the sequence, so a reading only
--- ever adds.
+-- A total is always exactly the figure the aggregate over the rows gives. Numbers are exact here, so a
+-- new entry is simply added to its total (an upsert: stations that commit in another order than their
+-- entries' ids still add up right, and two first entries of a key never collide). An update or a
+-- delete sums the key's rows again, after locking the total row, so that the sum sees every entry a
+-- concurrent writer of that total has committed.
 --
--- Part of every new database (after schema.sql and routines.sql); it can run again on a database that
--- has it: it creates what is missing and sums every total again from the rows.
+-- Loaded with the routines on every new database and again by every upgrade: it creates what is
+-- missing, replaces the functions and sums every total again from the rows.
 
 -- Lot entries with producao = 1 of an order item: count(*), sum(peso), max(id_lote_entrada).
 CREATE TABLE IF NOT EXISTS kapro_pcp.total_item_producao (
@@ -32,22 +33,36 @@ CREATE TABLE IF NOT EXISTS kapro_pcp.total_ordem_produto (
 -- An order item's total summed again from its rows (gone when it has none).
 CREATE OR REPLACE FUNCTION kapro_pcp.soma_total_item_producao(p_item numeric)
 RETURNS void LANGUAGE sql AS $$
-    DELETE FROM kapro_pcp.total_item_producao WHERE id_item_tabela_pcp = p_item;
-    INSERT INTO kapro_pcp.total_item_producao
+    SELECT 1 FROM kapro_pcp.total_item_producao WHERE id_item_tabela_pcp = p_item FOR UPDATE;
+    INSERT INTO kapro_pcp.total_item_producao AS t
     SELECT le.id_item_tabela_pcp, count(*), sum(le.peso), max(le.id_lote_entrada)
       FROM kapro_pcp.lote_entrada le
      WHERE le.id_item_tabela_pcp = p_item AND le.producao = 1
-     GROUP BY le.id_item_tabela_pcp;
+     GROUP BY le.id_item_tabela_pcp
+    ON CONFLICT (id_item_tabela_pcp) DO UPDATE
+       SET caixas = excluded.caixas, peso = excluded.peso, ultimo_lote_entrada = excluded.ultimo_lote_entrada;
+    DELETE FROM kapro_pcp.total_item_producao
+     WHERE id_item_tabela_pcp = p_item
+       AND NOT EXISTS (SELECT 1 FROM kapro_pcp.lote_entrada le
+                        WHERE le.id_item_tabela_pcp = p_item AND le.producao = 1);
 $$;
 
 CREATE OR REPLACE FUNCTION kapro_pcp.soma_total_ordem_produto(p_ordem numeric, p_produto numeric)
 RETURNS void LANGUAGE sql AS $$
-    DELETE FROM kapro_pcp.total_ordem_produto WHERE id_tabela_pcp = p_ordem AND sequencial_produto = p_produto;
-    INSERT INTO kapro_pcp.total_ordem_produto
+    SELECT 1 FROM kapro_pcp.total_ordem_produto
+     WHERE id_tabela_pcp = p_ordem AND sequencial_produto = p_produto FOR UPDATE;
+    INSERT INTO kapro_pcp.total_ordem_produto AS t
     SELECT le.id_tabela_pcp, le.sequencial_produto, count(*), sum(coalesce(le.quantidade, 0)), max(le.id_lote_entrada)
       FROM kapro_pcp.lote_entrada le
      WHERE le.id_tabela_pcp = p_ordem AND le.sequencial_produto = p_produto
-     GROUP BY le.id_tabela_pcp, le.sequencial_produto;
+     GROUP BY le.id_tabela_pcp, le.sequencial_produto
+    ON CONFLICT (id_tabela_pcp, sequencial_produto) DO UPDATE
+       SET entradas = excluded.entradas, quantidade = excluded.quantidade,
+           ultimo_lote_entrada = excluded.ultimo_lote_entrada;
+    DELETE FROM kapro_pcp.total_ordem_produto
+     WHERE id_tabela_pcp = p_ordem AND sequencial_produto = p_produto
+       AND NOT EXISTS (SELECT 1 FROM kapro_pcp.lote_entrada le
+                        WHERE le.id_tabela_pcp = p_ordem AND le.sequencial_produto = p_produto);
 $$;
 
 CREATE OR REPLACE FUNCTION kapro_pcp.tg_total_item_producao()
@@ -55,15 +70,12 @@ RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     IF TG_OP = 'INSERT' THEN
         IF NEW.producao = 1 AND NEW.id_item_tabela_pcp IS NOT NULL THEN
-            -- After the item's last counted entry: add it; otherwise sum the item again.
-            UPDATE kapro_pcp.total_item_producao
-               SET caixas = caixas + 1,
-                   peso = CASE WHEN NEW.peso IS NULL THEN peso ELSE coalesce(peso, 0) + NEW.peso END,
-                   ultimo_lote_entrada = NEW.id_lote_entrada
-             WHERE id_item_tabela_pcp = NEW.id_item_tabela_pcp AND ultimo_lote_entrada < NEW.id_lote_entrada;
-            IF NOT FOUND THEN
-                PERFORM kapro_pcp.soma_total_item_producao(NEW.id_item_tabela_pcp);
-            END IF;
+            INSERT INTO kapro_pcp.total_item_producao AS t
+            VALUES (NEW.id_item_tabela_pcp, 1, NEW.peso, NEW.id_lote_entrada)
+            ON CONFLICT (id_item_tabela_pcp) DO UPDATE
+               SET caixas = t.caixas + 1,
+                   peso = CASE WHEN NEW.peso IS NULL THEN t.peso ELSE coalesce(t.peso, 0) + NEW.peso END,
+                   ultimo_lote_entrada = greatest(t.ultimo_lote_entrada, NEW.id_lote_entrada);
         END IF;
         RETURN NULL;
     END IF;
@@ -88,15 +100,12 @@ RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     IF TG_OP = 'INSERT' THEN
         IF NEW.id_tabela_pcp IS NOT NULL AND NEW.sequencial_produto IS NOT NULL THEN
-            UPDATE kapro_pcp.total_ordem_produto
-               SET entradas = entradas + 1,
-                   quantidade = quantidade + coalesce(NEW.quantidade, 0),
-                   ultimo_lote_entrada = NEW.id_lote_entrada
-             WHERE id_tabela_pcp = NEW.id_tabela_pcp AND sequencial_produto = NEW.sequencial_produto
-               AND ultimo_lote_entrada < NEW.id_lote_entrada;
-            IF NOT FOUND THEN
-                PERFORM kapro_pcp.soma_total_ordem_produto(NEW.id_tabela_pcp, NEW.sequencial_produto);
-            END IF;
+            INSERT INTO kapro_pcp.total_ordem_produto AS t
+            VALUES (NEW.id_tabela_pcp, NEW.sequencial_produto, 1, coalesce(NEW.quantidade, 0), NEW.id_lote_entrada)
+            ON CONFLICT (id_tabela_pcp, sequencial_produto) DO UPDATE
+               SET entradas = t.entradas + 1,
+                   quantidade = t.quantidade + coalesce(NEW.quantidade, 0),
+                   ultimo_lote_entrada = greatest(t.ultimo_lote_entrada, NEW.id_lote_entrada);
         END IF;
         RETURN NULL;
     END IF;

@@ -737,6 +737,10 @@ CREATE INDEX IF NOT EXISTS "kapro_pcp.ix_producao_automatica_linha"
 -- The screen lists one day: trunc(data_criacao) = :data_criacao.
 CREATE INDEX IF NOT EXISTS "kapro_pcp.ix_producao_automatica_dia"
     ON "kapro_pcp.producao_automatica" (trunc(data_criacao), id_linha_producao);
+-- At most one success row per pre-label: two stations that read the same pre-label at once cannot
+-- both record a box for it (the reading takes the loser's failure as "ERROR_0005").
+CREATE UNIQUE INDEX IF NOT EXISTS "kapro_pcp.ux_producao_automatica_sucesso"
+    ON "kapro_pcp.producao_automatica" (id_pre_etiqueta) WHERE mensagem_erro = 'Gerado Lote Entrada';
 
 -- ---------------------------------------------------------------- sequences ----------------------
 CREATE TABLE IF NOT EXISTS kapro_sequence (
