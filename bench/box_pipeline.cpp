@@ -11,10 +11,10 @@
 // today and the export order (separation lots and samples); "empty_database" is the default order
 // on the demo plant alone. Each reports the median and p99 of a box, and the same statements the
 // boxes ran (traced on the connection) replayed bare, in the same run, on a copy of the database
-// taken before the boxes: bare_median_ms and ratio = median / bare median; cpu_ms_per_box is the
-// process's CPU (every thread) per box. The default order's run also reports vs_empty = its median
-// / the empty database's. Run on a loaded machine, the wall-clock figures include waits for a core
-// at each hand-over between threads; the CPU figures do not.
+// taken before the boxes, in the same transactions (each commit timed): bare_median_ms, bare_p99_ms
+// and ratio = median / bare median; cpu_ms_per_box is the process's CPU (every thread) per box. The
+// default order's run also reports vs_empty = its median / the empty database's. Run on a loaded machine, the
+// wall-clock figures include waits for a core at each hand-over between threads; the CPU figures do not.
 // BM_ScreenShown runs the default order with the production screen shown (offscreen) and reports
 // the whole process's CPU per box and its resident memory at box 1,000 and at the last box.
 //
@@ -223,12 +223,15 @@ private:
     QEventLoop* m_espera = nullptr;
 };
 
-// The statements the connection runs, as SQLite runs them (bound values written in), per box.
+// The statements the connection runs, as SQLite runs them (bound values written in), and where its
+// transactions ended, per box.
 class Rastro {
 public:
     explicit Rastro(DbHandle handle) : m_conexao(db::sqliteConnectionFor(handle)) {
         std::lock_guard trava(m_conexao->mutex());
         sqlite3_trace_v2(m_conexao->db(), SQLITE_TRACE_STMT, &Rastro::anotar, this);
+        sqlite3_commit_hook(m_conexao->db(), &Rastro::confirmada, this);
+        sqlite3_rollback_hook(m_conexao->db(), &Rastro::desfeita, this);
     }
     ~Rastro() { parar(); }
 
@@ -237,6 +240,8 @@ public:
             return;
         std::lock_guard trava(m_conexao->mutex());
         sqlite3_trace_v2(m_conexao->db(), 0, nullptr, nullptr);
+        sqlite3_commit_hook(m_conexao->db(), nullptr, nullptr);
+        sqlite3_rollback_hook(m_conexao->db(), nullptr, nullptr);
         m_ativo = false;
     }
     void novaCaixa() {
@@ -245,8 +250,10 @@ public:
     }
 
     // Each box's statements again, as the box ran them, on a copy of the database taken before the
-    // run (so every write finds the rows as the box found them), one transaction per box, each
-    // statement prepared beforehand (as the station's come from its statement cache); ms per box.
+    // run (so every write finds the rows as the box found them), each statement prepared beforehand
+    // (as the station's come from its statement cache), in the box's own transactions: a statement
+    // that ran on its own commits on its own, and every commit (with its sync to disk) is timed as
+    // the box's was. ms per box.
     // With KAPRO_BENCH_SLOWEST set, the statements that took longest over the run go to the
     // standard error (their total ms and their first line).
     std::vector<double> repetir(const QString& copiaAntes) {
@@ -259,37 +266,50 @@ public:
     }
 
 private:
+    // Transaction ends are entries of their own among a box's statements.
+    static constexpr const char* kCommit = "COMMIT";
+    static constexpr const char* kRollback = "ROLLBACK";
+
     std::vector<double> repetirEm(db::SqliteConnection& conexao) {
         std::lock_guard trava(conexao.mutex());
         sqlite3* db = conexao.db();
         std::vector<double> ms;
         std::map<std::string, double> porTexto;
-        for (const std::vector<std::string>& caixa : m_caixas) {
-            server::execScript(db, QStringLiteral("BEGIN"));
-            double total = 0;
-            for (const std::string& sql : caixa) {
-                sqlite3_stmt* s = nullptr;
-                if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-                    ++falhas;
-                } else {
-                    const Clock::time_point inicio = Clock::now();
-                    int rc = SQLITE_ROW;
-                    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-                    }
-                    if (rc != SQLITE_DONE) {
-                        ++falhas;
-                        if (!qgetenv("KAPRO_BENCH_SLOWEST").isEmpty())
-                            std::fprintf(stderr, "failed: %s: %.200s\n", sqlite3_errmsg(db), sql.c_str());
-                    }
-                    const double passo =
-                        std::chrono::duration<double, std::milli>(Clock::now() - inicio).count();
-                    total += passo;
-                    porTexto[sql.substr(0, std::min(sql.find('\n'), std::size_t{90}))] += passo;
-                }
-                sqlite3_finalize(s);
+        const auto cronometrar = [&](const std::string& sql) {
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+                ++falhas;
+                return 0.0;
             }
+            const Clock::time_point inicio = Clock::now();
+            int rc = SQLITE_ROW;
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            }
+            const double passo = std::chrono::duration<double, std::milli>(Clock::now() - inicio).count();
+            if (rc != SQLITE_DONE) {
+                ++falhas;
+                if (!qgetenv("KAPRO_BENCH_SLOWEST").isEmpty())
+                    std::fprintf(stderr, "failed: %s: %.200s\n", sqlite3_errmsg(db), sql.c_str());
+            }
+            sqlite3_finalize(s);
+            porTexto[sql.substr(0, std::min(sql.find('\n'), std::size_t{90}))] += passo;
+            return passo;
+        };
+        for (const std::vector<std::string>& caixa : m_caixas) {
+            double total = 0;
+            bool aberta = false;
+            for (const std::string& sql : caixa) {
+                const bool fim = sql == kCommit || sql == kRollback;
+                if (fim && !aberta)
+                    continue;
+                if (!fim && !aberta)
+                    total += cronometrar("BEGIN");
+                aberta = !fim;
+                total += cronometrar(sql);
+            }
+            if (aberta)
+                total += cronometrar(kCommit);
             ms.push_back(total);
-            server::execScript(db, QStringLiteral("COMMIT"));
         }
         if (!qgetenv("KAPRO_BENCH_SLOWEST").isEmpty()) {
             std::vector<std::pair<double, std::string>> lentos;
@@ -302,11 +322,16 @@ private:
         return ms;
     }
 
+    void registrar(std::string sql) {
+        std::lock_guard trava(m_lock);
+        if (!m_caixas.empty())
+            m_caixas.back().push_back(std::move(sql));
+    }
+
     static int anotar(unsigned, void* contexto, void* p, void* x) {
-        auto* rastro = static_cast<Rastro*>(contexto);
         const char* texto = static_cast<const char*>(x);
         // Statements of triggers run again with their own statement; transaction control is the
-        // replay's own.
+        // replay's own (the hooks below say where each transaction ended).
         if (!texto || std::strncmp(texto, "--", 2) == 0)
             return 0;
         char* expandido = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
@@ -317,11 +342,14 @@ private:
         for (const char* controle : {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE", "END"})
             if (inicio.rfind(controle, 0) == 0)
                 return 0;
-        std::lock_guard trava(rastro->m_lock);
-        if (!rastro->m_caixas.empty())
-            rastro->m_caixas.back().push_back(std::move(sql));
+        static_cast<Rastro*>(contexto)->registrar(std::move(sql));
         return 0;
     }
+    static int confirmada(void* contexto) {
+        static_cast<Rastro*>(contexto)->registrar(kCommit);
+        return 0; // the commit goes ahead
+    }
+    static void desfeita(void* contexto) { static_cast<Rastro*>(contexto)->registrar(kRollback); }
 
     std::shared_ptr<db::SqliteConnection> m_conexao;
     bool m_ativo = true;
@@ -416,10 +444,12 @@ void BM_BoxPipeline(benchmark::State& state, const Caminho& c, bool vazia) {
         painel.reset(); // waits for the thread
 
         const double mediana = percentil(ms, 0.5);
-        const double medianaPura = percentil(rastro.repetir(antes), 0.5);
+        const std::vector<double> msPuro = rastro.repetir(antes);
+        const double medianaPura = percentil(msPuro, 0.5);
         state.counters["median_ms"] = mediana;
         state.counters["p99_ms"] = percentil(ms, 0.99);
         state.counters["bare_median_ms"] = medianaPura;
+        state.counters["bare_p99_ms"] = percentil(msPuro, 0.99);
         state.counters["bare_failed_statements"] = rastro.falhas;
         state.counters["ratio"] = medianaPura > 0 ? mediana / medianaPura : 0;
         state.counters["cpu_ms_per_box"] =

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcessEnvironment>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace kapro {
@@ -109,6 +110,17 @@ DbHandle registerConnection(sqlite3* db, const QString& path, const QString& use
     return registerHandle(std::move(conn));
 }
 
+// Every sort, DISTINCT, IN list and materialised subquery runs on a temporary b-tree with a page
+// cache of its own, which by default starts with one bulk allocation of about 90 kB. Freed at the end
+// of each statement, that block is handed back to the system and faulted in again by the next one:
+// on a box's dozen such statements, over a millisecond. Without the bulk allocation, pages come one
+// at a time from the allocator's free lists. Only possible before SQLite's first use in the process;
+// later (a test opened a file through SQLite directly) the setting stays as it is.
+void configureSqliteOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0); });
+}
+
 DbHandle open(const QString& path, const QString& user, Mode mode, int* previousVersion = nullptr) {
     if (path.isEmpty())
         throw DatabaseError(QStringLiteral("Caminho do banco de dados não informado"));
@@ -118,6 +130,7 @@ DbHandle open(const QString& path, const QString& user, Mode mode, int* previous
     const bool create = mode == Mode::Create;
     if (!memory && !create && !QFileInfo::exists(path))
         throw OpenError(QStringLiteral("Banco de dados não encontrado: %1").arg(path));
+    configureSqliteOnce();
     sqlite3* db = nullptr;
     const int flags =
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create || memory ? SQLITE_OPEN_CREATE : 0);

@@ -1,6 +1,7 @@
 #include "platform/DateTime.h"
 
 #include <cmath>
+#include <utility>
 
 namespace kapro {
 
@@ -9,14 +10,19 @@ const QDate kEpoch(1899, 12, 30);
 constexpr qint64 kMsPerDay = 86400000;
 } // namespace
 
-double delphiDate(const QDate& d) { return static_cast<double>(kEpoch.daysTo(d)); }
+double delphiDate(const QDate& d) {
+    return static_cast<double>(kEpoch.daysTo(d));
+}
 
 double toDelphiDate(const QDateTime& dt) {
     return delphiDate(dt.date()) + dt.time().msecsSinceStartOfDay() / static_cast<double>(kMsPerDay);
 }
 
-QDateTime fromDelphiDate(double days) {
-    // Negative values carry the time as a positive fraction, as the original platform does.
+namespace {
+
+// The calendar day and the time of day of a date-time. Negative values carry the time as a
+// positive fraction, as the original platform does.
+std::pair<QDate, QTime> partes(double days) {
     const double whole = std::trunc(days);
     const double frac = std::fabs(days - whole);
     qint64 ms = std::llround(frac * kMsPerDay);
@@ -25,18 +31,31 @@ QDateTime fromDelphiDate(double days) {
         ms -= kMsPerDay;
         day += days < 0 ? -1 : 1;
     }
-    return QDateTime(kEpoch.addDays(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    return {kEpoch.addDays(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms))};
 }
 
-double nowDateTime() { return toDelphiDate(QDateTime::currentDateTime()); }
+} // namespace
 
-QString formatDate(double days) { return fromDelphiDate(days).date().toString(QStringLiteral("dd/MM/yyyy")); }
+QDateTime fromDelphiDate(double days) {
+    const auto [data, hora] = partes(days);
+    return QDateTime(data, hora);
+}
+
+double nowDateTime() {
+    return toDelphiDate(QDateTime::currentDateTime());
+}
+
+// The texts come from the day and the time as stored, without a local date-time: that would read
+// the time zone on every call (the grid formats each date it paints).
+QString formatDate(double days) {
+    return partes(days).first.toString(QStringLiteral("dd/MM/yyyy"));
+}
 
 QString formatDateTime(double days) {
-    const QDateTime dt = fromDelphiDate(days);
-    if (dt.time().msecsSinceStartOfDay() == 0)
-        return formatDate(days);
-    return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    const auto [data, hora] = partes(days);
+    if (hora.msecsSinceStartOfDay() == 0)
+        return data.toString(QStringLiteral("dd/MM/yyyy"));
+    return data.toString(QStringLiteral("dd/MM/yyyy ")) + hora.toString(QStringLiteral("HH:mm:ss"));
 }
 
 } // namespace kapro

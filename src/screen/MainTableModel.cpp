@@ -6,7 +6,8 @@
 
 #include <QLocale>
 #include <algorithm>
-#include <iterator>
+#include <bit>
+#include <utility>
 
 namespace kapro {
 
@@ -63,6 +64,53 @@ QString formatarPeso(double valor) {
     return local.toString(valor, 'f', 3);
 }
 
+MainTableModel::Celula MainTableModel::celula(const Variant& v, bool repete) {
+    Celula c;
+    c.tipo = v.kind();
+    if (v.isText()) {
+        const QString texto = v.toString();
+        const auto igual = repete ? m_inicioRepetidos.constFind(texto) : m_inicioRepetidos.cend();
+        qsizetype inicio = m_textos.size();
+        if (igual != m_inicioRepetidos.cend())
+            inicio = *igual;
+        else
+            m_textos.append(texto);
+        if (repete && igual == m_inicioRepetidos.cend())
+            m_inicioRepetidos.insert(texto, inicio);
+        c.bits = static_cast<std::uint64_t>(inicio);
+        c.tamanho = static_cast<std::int32_t>(texto.size());
+    } else if (v.isInteger() || v.kind() == Variant::Kind::Boolean) {
+        c.bits = static_cast<std::uint64_t>(v.toInt64());
+    } else if (!v.isEmptyOrNull()) {
+        c.bits = std::bit_cast<std::uint64_t>(v.toDouble());
+    }
+    return c;
+}
+
+Variant MainTableModel::variant(const Celula& c) const {
+    switch (c.tipo) {
+    case Variant::Kind::Empty:
+        return {};
+    case Variant::Kind::Null:
+        return Variant::null();
+    case Variant::Kind::String:
+    case Variant::Kind::UString:
+        return Variant::ofKind(c.tipo, m_textos.mid(static_cast<qsizetype>(c.bits), c.tamanho));
+    case Variant::Kind::Single:
+    case Variant::Kind::Double:
+    case Variant::Kind::Currency:
+    case Variant::Kind::Date:
+        return Variant::ofKind(c.tipo, std::bit_cast<double>(c.bits));
+    default:
+        return Variant::ofKind(c.tipo, static_cast<std::int64_t>(c.bits));
+    }
+}
+
+QColor MainTableModel::corLinha(int linha) const {
+    const QRgb cor = m_linhas[linha].cor;
+    return cor ? QColor::fromRgba(cor) : QColor();
+}
+
 std::vector<MainTableModel::Linha> MainTableModel::lerLinhas(TQuery& consulta) {
     // A field follows the query's current row, so the pointers stay valid while it moves.
     std::array<const TField*, kColunasGrade.size()> campos{};
@@ -75,35 +123,41 @@ std::vector<MainTableModel::Linha> MainTableModel::lerLinhas(TQuery& consulta) {
     for (consulta.first(); !consulta.eof(); consulta.next()) {
         Linha linha;
         for (std::size_t c = 0; c < kColunasGrade.size(); ++c) {
-            linha.valores[c] = campos[c]->value();
             const int coluna = static_cast<int>(c);
-            const bool repete =
-                coluna == kColunaProduto || coluna == kColunaDescricao || coluna == kColunaMensagem;
-            if (repete && linha.valores[c].isText()) {
-                const QString texto = linha.valores[c].toString();
-                const auto igual = m_textosRepetidos.constFind(texto);
-                if (igual != m_textosRepetidos.cend())
-                    linha.valores[c] = Variant::ofKind(linha.valores[c].kind(), *igual);
-                else
-                    m_textosRepetidos.insert(texto);
-            }
+            linha.valores[c] =
+                celula(campos[c]->value(),
+                       coluna == kColunaProduto || coluna == kColunaDescricao || coluna == kColunaMensagem);
         }
-        linha.id = id.value();
-        linha.cor = corMensagemErro(linha.valores[kColunaMensagem]);
-        if (!linha.cor.isValid() && situacao.asString() == etiqueta::kFalhou)
-            linha.cor = kCorSemEtiqueta;
-        linhas.push_back(std::move(linha));
+        linha.id = celula(id.value(), false);
+        QColor cor = corMensagemErro(campos[kColunaMensagem]->value());
+        if (!cor.isValid() && situacao.asString() == etiqueta::kFalhou)
+            cor = kCorSemEtiqueta;
+        linha.cor = cor.isValid() ? cor.rgba() : 0;
+        linhas.push_back(linha);
         m_ultimoEvento = std::max(m_ultimoEvento, id.asFloat());
     }
     return linhas;
 }
 
 void MainTableModel::carregar(TQuery& consulta) {
-    m_ultimoEvento = 0;
-    m_textosRepetidos.clear();
-    std::vector<Linha> linhas = lerLinhas(consulta);
+    // The rows shown keep their texts until the new ones are read: a query that fails leaves the
+    // grid as it was.
+    QString textos;
+    QHash<QString, qsizetype> inicioRepetidos;
+    const double ultimoEvento = std::exchange(m_ultimoEvento, 0);
+    m_textos.swap(textos);
+    m_inicioRepetidos.swap(inicioRepetidos);
+    std::vector<Linha> linhas;
+    try {
+        linhas = lerLinhas(consulta);
+    } catch (...) {
+        m_textos.swap(textos);
+        m_inicioRepetidos.swap(inicioRepetidos);
+        m_ultimoEvento = ultimoEvento;
+        throw;
+    }
     beginResetModel();
-    m_linhas.assign(std::make_move_iterator(linhas.begin()), std::make_move_iterator(linhas.end()));
+    m_linhas.assign(linhas.begin(), linhas.end());
     endResetModel();
 }
 
@@ -112,8 +166,7 @@ void MainTableModel::acrescentar(TQuery& consulta) {
     if (novas.empty())
         return;
     beginInsertRows({}, 0, static_cast<int>(novas.size()) - 1);
-    m_linhas.insert(m_linhas.begin(), std::make_move_iterator(novas.begin()),
-                    std::make_move_iterator(novas.end()));
+    m_linhas.insert(m_linhas.begin(), novas.begin(), novas.end());
     endInsertRows();
 }
 
@@ -121,7 +174,8 @@ void MainTableModel::limpar() {
     beginResetModel();
     m_linhas.clear();
     m_ultimoEvento = 0;
-    m_textosRepetidos.clear();
+    m_textos = QString();
+    m_inicioRepetidos.clear();
     endResetModel();
 }
 
@@ -140,9 +194,9 @@ QVariant MainTableModel::data(const QModelIndex& index, int role) const {
     const ColunaGrade& coluna = kColunasGrade[index.column()];
     switch (role) {
     case Qt::DisplayRole:
-        return textoCelula(linha.valores[index.column()], coluna.formato);
+        return textoCelula(variant(linha.valores[index.column()]), coluna.formato);
     case Qt::BackgroundRole:
-        return linha.cor.isValid() ? QVariant(linha.cor) : QVariant();
+        return linha.cor ? QVariant(QColor::fromRgba(linha.cor)) : QVariant();
     case Qt::ForegroundRole:
         return QColor(Qt::black);
     case Qt::TextAlignmentRole:

@@ -1,5 +1,7 @@
 #pragma once
-// The grid of the production screen: a read-only table model over a snapshot of MainTable's rows.
+// The grid of the production screen: a read-only table model over a snapshot of MainTable's rows,
+// kept as compact values (a busy day's grid holds thousands of rows: a row costs its values and the
+// characters of its texts, about 250 bytes).
 // Rows whose message carries an error code take the error colours of the legend (background
 // role), so every cell of an error row is coloured; a box whose label failed takes the colour
 // "Sem etiqueta" until a reprint succeeds. UI thread only.
@@ -7,9 +9,10 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
-#include <QSet>
+#include <QHash>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -72,25 +75,33 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    const Variant& valor(int linha, int coluna) const { return m_linhas[linha].valores[coluna]; }
-    QColor corLinha(int linha) const { return m_linhas[linha].cor; }
+    Variant valor(int linha, int coluna) const { return variant(m_linhas[linha].valores[coluna]); }
+    QColor corLinha(int linha) const;
     // The row's id_producao_automatica (the key of a reprint).
-    const Variant& idLinha(int linha) const { return m_linhas[linha].id; }
+    Variant idLinha(int linha) const { return variant(m_linhas[linha].id); }
 
 private:
-    struct Linha {
-        std::array<Variant, kColunasGrade.size()> valores;
-        Variant id;
-        QColor cor;
+    // A value in 16 bytes: a number in place, a text as a stretch of m_textos.
+    struct Celula {
+        std::uint64_t bits = 0;   // an integer, a double's bits, or a text's start in m_textos
+        std::int32_t tamanho = 0; // a text's length
+        Variant::Kind tipo = Variant::Kind::Null;
     };
+    struct Linha {
+        std::array<Celula, kColunasGrade.size()> valores;
+        Celula id;
+        QRgb cor = 0; // 0: the grid's default (every colour of the legend is opaque)
+    };
+    // `repete`: a text that recurs from row to row (product, description, message), kept once.
+    Celula celula(const Variant& v, bool repete);
+    Variant variant(const Celula& c) const;
     // The query's rows from its first; the newest event's id goes to m_ultimoEvento.
     std::vector<Linha> lerLinhas(TQuery& consulta);
 
     std::deque<Linha> m_linhas; // newest first; new events go to the front
     double m_ultimoEvento = 0;
-    // The texts of the columns whose values repeat from row to row (product, description,
-    // message), so the day's rows share one copy of each.
-    QSet<QString> m_textosRepetidos;
+    QString m_textos; // the characters of every text of the rows, one after another
+    QHash<QString, qsizetype> m_inicioRepetidos; // the start in m_textos of each recurring text
 };
 
 } // namespace kapro

@@ -14,6 +14,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
@@ -246,6 +247,30 @@ TEST_F(GradeTest, EveryColumnHoldsItsLongestTextAndACutCellShowsItInATooltip) {
     EXPECT_EQ(QToolTip::text(), naoExiste);
     dica(0); // the date-time fits
     QTRY_VERIFY(QToolTip::text().isEmpty());
+}
+
+// The grid's own delegate paints each cell as the standard one does: texts aligned left and right,
+// coloured rows, the selected row and a message cut with an ellipsis.
+TEST_F(GradeTest, CellsPaintAsTheStandardDelegatePaintsThem) {
+    TelaTeste t;
+    t.tela->show();
+    t.tela->setWindowState(Qt::WindowNoState);
+    t.tela->resize(1100, 600);
+    t.escolherLinha("TODAS");
+    t.tela->btnatualizarClick();
+    QTableView* grade = t.tela->cxGrid1DBTableView1;
+    grade->selectRow(1);
+    QCoreApplication::processEvents();
+    ASSERT_GT(grade->fontMetrics().horizontalAdvance(mensagens(*t.tela).first()),
+              grade->columnWidth(kColunaMensagem));
+    const auto pintura = [&] { return grade->viewport()->grab().toImage(); };
+    const QImage propria = pintura();
+    QStyledItemDelegate padrao;
+    QAbstractItemDelegate* delegado = grade->itemDelegate();
+    grade->setItemDelegate(&padrao);
+    const QImage doEstilo = pintura();
+    grade->setItemDelegate(delegado);
+    EXPECT_EQ(propria, doEstilo);
 }
 
 } // namespace
