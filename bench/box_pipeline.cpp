@@ -15,16 +15,22 @@
 // and ratio = median / bare median; cpu_ms_per_box is the process's CPU (every thread) per box. The
 // default order's run also reports vs_empty = its median / the empty database's. Run on a loaded machine, the
 // wall-clock figures include waits for a core at each hand-over between threads; the CPU figures do not.
+// BM_BoxPipeline/pg/<path> runs the same boxes on a PostgreSQL server, in the same run, when
+// KAPRO_BENCH_PG names a database there whose role may create databases (`./run bench` starts a
+// private cluster for it): median and p99 of a box and the process's CPU per box (the bare replay is
+// the embedded file's).
 // BM_ScreenShown runs the default order with the production screen shown (offscreen) and reports
 // the whole process's CPU per box and its resident memory at box 1,000 and at the last box.
 //
 // KAPRO_BENCH_BOXES (default 500) and KAPRO_BENCH_SCREEN_BOXES (default 5000) set the box counts;
 // KAPRO_BENCH_LOT_ENTRIES (default 1000000) the history's size (the file is built once, about two
 // minutes at full size, and kept in the temporary folder; every run works on a copy).
+#include "Figures.h"
 #include "PlantYear.h"
 #include "ProcessUsage.h"
 
 #include "db/Connection.h"
+#include "db/PgConnection.h"
 #include "db/SqliteConnection.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
@@ -62,13 +68,10 @@ namespace {
 using namespace kapro;
 using Clock = std::chrono::steady_clock;
 
-int variavel(const char* nome, int padrao) {
-    const QByteArray valor = qgetenv(nome);
-    return valor.isEmpty() ? padrao : valor.toInt();
-}
+using bench::percentile;
 
-const int kCaixas = variavel("KAPRO_BENCH_BOXES", 500);
-const int kCaixasTela = variavel("KAPRO_BENCH_SCREEN_BOXES", 5000);
+const int kCaixas = bench::environmentInt("KAPRO_BENCH_BOXES", 500);
+const int kCaixasTela = bench::environmentInt("KAPRO_BENCH_SCREEN_BOXES", 5000);
 constexpr int kCaixaReferencia = 1000;         // the screen run's memory and CPU are measured from this box
 constexpr int kPreEtiquetasPorCaminho = 20000; // pre-label ids of a path: its first one and after
 
@@ -100,75 +103,96 @@ int contar(const QString& sql) {
     return q.field(0).asInteger();
 }
 
-double percentil(std::vector<double> ms, double p) {
-    if (ms.empty())
-        return 0;
-    std::sort(ms.begin(), ms.end());
-    return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * static_cast<double>(ms.size())))];
-}
+// The database server of the run's pg benchmarks; empty: none.
+const QString kServidor = qEnvironmentVariable("KAPRO_BENCH_PG");
 
-// A copy of a database, open for the whole process, with a file as the printer port.
+// A copy of a database, open for the whole process, with a file as the printer port: a file of the
+// temporary folder, or a database of the server (dropped with the object).
 class Base {
 public:
-    explicit Base(bool comHistorico) {
-        const QString arquivo = m_dir.filePath(QStringLiteral("estacao.db"));
-        if (comHistorico) {
-            bench::PlantYearSize tamanho;
-            tamanho.lotEntries = variavel("KAPRO_BENCH_LOT_ENTRIES", tamanho.lotEntries);
-            tamanho.logRows = 2 * tamanho.lotEntries;
-            tamanho.orders = std::max(30, tamanho.lotEntries / 50);
-            tamanho.separationLots = std::max(10, tamanho.lotEntries / 50);
-            QFile::copy(bench::plantYearDatabase(tamanho), arquivo);
-            handle = openConnection(arquivo);
+    Base(bool comHistorico, bool noServidor) {
+        if (noServidor) {
+            m_bancoServidor = QStringLiteral("kapro_bench_caixa_%1_%2")
+                                  .arg(QCoreApplication::applicationPid())
+                                  .arg(comHistorico ? 1 : 0);
+            handle = openConnection(
+                comHistorico
+                    ? bench::serverPlantYearCopy(kServidor, bench::benchPlantYearSize(), m_bancoServidor)
+                    : bench::serverDemoPlant(kServidor, m_bancoServidor));
         } else {
-            handle = createDatabase(arquivo);
-            server::loadDemoPlant(handle);
+            const QString arquivo = m_dir.filePath(QStringLiteral("estacao.db"));
+            if (comHistorico) {
+                QFile::copy(bench::plantYearDatabase(bench::benchPlantYearSize()), arquivo);
+                handle = openConnection(arquivo);
+            } else {
+                handle = createDatabase(arquivo);
+                server::loadDemoPlant(handle);
+            }
         }
         porta = m_dir.filePath(QStringLiteral("LPT1"));
-        const auto conexao = db::sqliteConnectionFor(handle);
-        std::lock_guard trava(conexao->mutex());
-        server::execScript(
-            conexao->db(),
-            QStringLiteral("UPDATE \"kapro_pcp.parametro_balanca\" SET porta_impressora_1 = '%1'")
-                .arg(porta));
+        executar(
+            QStringLiteral("UPDATE \"kapro_pcp.parametro_balanca\" SET porta_impressora_1 = '%1'").arg(porta),
+            QStringLiteral("UPDATE kapro_pcp.parametro_balanca SET porta_impressora_1 = '%1'").arg(porta));
     }
 
     // The path's pre-labels for the boxes of a run, printed today, and its item kept open.
     void prepararCaminho(const Caminho& c, int caixas) {
-        const auto conexao = db::sqliteConnectionFor(handle);
-        std::lock_guard trava(conexao->mutex());
-        server::execScript(
-            conexao->db(),
-            QStringLiteral(
-                "WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < %4) "
-                "INSERT INTO \"kapro_pcp.pre_etiqueta\" (id_pre_etiqueta, id_linha_producao, "
-                "sequencial_produto, pecas, amostra, amostra_automatica, data_criacao) "
-                "SELECT %1 + i, 1, %2, %3, 'N', 0, julianday('now', 'localtime') - 2415018.5 FROM k; "
-                "UPDATE \"kapro_pcp.item_tabela_pcp\" SET quantidade_produzir = 1e9 "
-                "WHERE id_item_tabela_pcp = %5")
-                .arg(c.primeiraPreEtiqueta)
-                .arg(c.sequencial)
-                .arg(c.pecas)
+        const QString valores = QStringLiteral("%1 + i, 1, %2, %3, 'N', 0")
+                                    .arg(c.primeiraPreEtiqueta)
+                                    .arg(c.sequencial)
+                                    .arg(c.pecas);
+        const QString colunas =
+            QStringLiteral("(id_pre_etiqueta, id_linha_producao, sequencial_produto, pecas, "
+                           "amostra, amostra_automatica, data_criacao)");
+        const QString item =
+            QStringLiteral("SET quantidade_produzir = 1e9 WHERE id_item_tabela_pcp = %1").arg(c.item);
+        executar(
+            QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
+                           "INSERT INTO \"kapro_pcp.pre_etiqueta\" %2 "
+                           "SELECT %3, julianday('now', 'localtime') - 2415018.5 FROM k; "
+                           "UPDATE \"kapro_pcp.item_tabela_pcp\" %4")
                 .arg(caixas - 1)
-                .arg(c.item));
+                .arg(colunas, valores, item),
+            QStringLiteral("INSERT INTO kapro_pcp.pre_etiqueta %2 "
+                           "SELECT %3, localtimestamp FROM generate_series(0, %1) i; "
+                           "UPDATE kapro_pcp.item_tabela_pcp %4")
+                .arg(caixas - 1)
+                .arg(colunas, valores, item));
     }
-    ~Base() { closeConnection(handle); }
+    ~Base() {
+        closeConnection(handle);
+        if (!m_bancoServidor.isEmpty())
+            bench::dropServerDatabase(kServidor, m_bancoServidor);
+    }
+
+    bool noServidor() const { return !m_bancoServidor.isEmpty(); }
 
     DbHandle handle = 0;
     QString porta;
 
 private:
+    // The database's own text for the back end: the embedded file's or the server's.
+    void executar(const QString& sqlite, const QString& servidor) {
+        if (noServidor()) {
+            db::pgConnectionFor(handle)->exec(servidor);
+            return;
+        }
+        const auto conexao = db::sqliteConnectionFor(handle);
+        std::lock_guard trava(conexao->mutex());
+        server::execScript(conexao->db(), sqlite);
+    }
+
     QTemporaryDir m_dir;
+    QString m_bancoServidor; // empty on the embedded back end
 };
 
-Base& basePlantYear() {
-    static Base base(true);
-    return base;
-}
-
-Base& baseVazia() {
-    static Base base(false);
-    return base;
+// The plant-year (or the demo plant alone, `vazia`) on the embedded file or on the server.
+Base& base(bool vazia, bool noServidor) {
+    static std::map<std::pair<bool, bool>, std::unique_ptr<Base>> bases;
+    std::unique_ptr<Base>& b = bases[{vazia, noServidor}];
+    if (!b)
+        b = std::make_unique<Base>(!vazia, noServidor);
+    return *b;
 }
 
 // Hand-over between the benchmark (UI thread) and the reading thread's reading source.
@@ -413,19 +437,22 @@ void contarCaixas(benchmark::State& state, const Caminho& c, int caixas) {
         state.SkipWithError("no box ran");
 }
 
-double g_medianaVazia = 0; // the empty database's median, for the default order's vs_empty
+double g_medianaVazia[2] = {}; // the empty database's median per back end, for vs_empty
 
-void BM_BoxPipeline(benchmark::State& state, const Caminho& c, bool vazia) {
-    Base& base = vazia ? baseVazia() : basePlantYear();
-    base.prepararCaminho(c, kCaixas);
+void BM_BoxPipeline(benchmark::State& state, const Caminho& c, bool vazia, bool noServidor) {
+    Base& banco_ = base(vazia, noServidor);
+    banco_.prepararCaminho(c, kCaixas);
     TDatabase banco(QStringLiteral("Data_Base"));
-    banco.adoptHandle(base.handle);
+    banco.adoptHandle(banco_.handle);
     {
         QTemporaryDir dir;
         const QString antes = dir.filePath(QStringLiteral("antes.db"));
-        copiarBanco(base.handle, antes);
+        std::unique_ptr<Rastro> rastro; // the bare replay: on the embedded file
+        if (!noServidor) {
+            copiarBanco(banco_.handle, antes);
+            rastro = std::make_unique<Rastro>(banco_.handle);
+        }
         EtiquetasSemPausa etiquetas;
-        Rastro rastro(base.handle);
         Esteira esteira;
         auto painel = std::make_unique<test::PainelGravador>();
         painel->iniciar(test::dadosDoBanco(QStringLiteral("LINHA 1")),
@@ -434,7 +461,8 @@ void BM_BoxPipeline(benchmark::State& state, const Caminho& c, bool vazia) {
         int preEtiqueta = c.primeiraPreEtiqueta;
         const double cpuInicio = bench::processCpuSeconds();
         for (auto _ : state) {
-            rastro.novaCaixa();
+            if (rastro)
+                rastro->novaCaixa();
             const double s = std::chrono::duration<double>(esteira.caixa(leitura(c, preEtiqueta++))).count();
             state.SetIterationTime(s);
             ms.push_back(s * 1000.0);
@@ -443,21 +471,24 @@ void BM_BoxPipeline(benchmark::State& state, const Caminho& c, bool vazia) {
         painel->parar();
         painel.reset(); // waits for the thread
 
-        const double mediana = percentil(ms, 0.5);
-        const std::vector<double> msPuro = rastro.repetir(antes);
-        const double medianaPura = percentil(msPuro, 0.5);
+        const double mediana = percentile(ms, 0.5);
         state.counters["median_ms"] = mediana;
-        state.counters["p99_ms"] = percentil(ms, 0.99);
-        state.counters["bare_median_ms"] = medianaPura;
-        state.counters["bare_p99_ms"] = percentil(msPuro, 0.99);
-        state.counters["bare_failed_statements"] = rastro.falhas;
-        state.counters["ratio"] = medianaPura > 0 ? mediana / medianaPura : 0;
+        state.counters["p99_ms"] = percentile(ms, 0.99);
+        if (rastro) {
+            const std::vector<double> msPuro = rastro->repetir(antes);
+            const double medianaPura = percentile(msPuro, 0.5);
+            state.counters["bare_median_ms"] = medianaPura;
+            state.counters["bare_p99_ms"] = percentile(msPuro, 0.99);
+            state.counters["bare_failed_statements"] = rastro->falhas;
+            state.counters["ratio"] = medianaPura > 0 ? mediana / medianaPura : 0;
+        }
         state.counters["cpu_ms_per_box"] =
             ms.empty() ? 0 : cpuCaixas * 1000.0 / static_cast<double>(ms.size());
+        double& medianaVazia = g_medianaVazia[noServidor ? 1 : 0];
         if (vazia)
-            g_medianaVazia = mediana;
-        else if (&c == &kPadrao && g_medianaVazia > 0)
-            state.counters["vs_empty"] = mediana / g_medianaVazia;
+            medianaVazia = mediana;
+        else if (&c == &kPadrao && medianaVazia > 0)
+            state.counters["vs_empty"] = mediana / medianaVazia;
         state.counters["label_messages"] = etiquetas.mensagens.load();
         contarCaixas(state, c, static_cast<int>(ms.size()));
     }
@@ -465,10 +496,10 @@ void BM_BoxPipeline(benchmark::State& state, const Caminho& c, bool vazia) {
 }
 
 void BM_ScreenShown(benchmark::State& state) {
-    Base& base = basePlantYear();
-    base.prepararCaminho(kTela, kCaixasTela);
+    Base& banco_ = base(false, false);
+    banco_.prepararCaminho(kTela, kCaixasTela);
     TDatabase banco(QStringLiteral("Data_Base"));
-    banco.adoptHandle(base.handle);
+    banco.adoptHandle(banco_.handle);
     {
         EtiquetasSemPausa etiquetas;
         Esteira esteira;
@@ -514,8 +545,8 @@ void BM_ScreenShown(benchmark::State& state) {
             state.counters["rss_growth_mb"] =
                 static_cast<double>(bench::residentBytes() - memoriaReferencia) / 1e6;
         }
-        state.counters["median_ms"] = percentil(ms, 0.5);
-        state.counters["p99_ms"] = percentil(ms, 0.99);
+        state.counters["median_ms"] = percentile(ms, 0.5);
+        state.counters["p99_ms"] = percentile(ms, 0.99);
         state.counters["grid_rows"] = tela->DS_MainTable->rowCount();
 
         tela->btnInicioClick();
@@ -529,16 +560,21 @@ void BM_ScreenShown(benchmark::State& state) {
 
 const bool registrados = [] {
     // The empty database first: the default order's run compares with it.
-    const auto caminho = [](const char* nome, const Caminho& c, bool vazia) {
-        benchmark::RegisterBenchmark((std::string("BM_BoxPipeline/") + nome).c_str(), BM_BoxPipeline,
-                                     std::cref(c), vazia)
-            ->Iterations(kCaixas)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-    };
-    caminho("empty_database", kPadrao, true);
-    for (const Caminho* c : {&kPadrao, &kProgramada, &kExportacao})
-        caminho(c->nome, *c, false);
+    for (const bool noServidor : {false, true}) {
+        if (noServidor && kServidor.isEmpty())
+            continue;
+        const auto caminho = [noServidor](const char* nome, const Caminho& c, bool vazia) {
+            benchmark::RegisterBenchmark(
+                (std::string(noServidor ? "BM_BoxPipeline/pg/" : "BM_BoxPipeline/") + nome).c_str(),
+                BM_BoxPipeline, std::cref(c), vazia, noServidor)
+                ->Iterations(kCaixas)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        };
+        caminho("empty_database", kPadrao, true);
+        for (const Caminho* c : {&kPadrao, &kProgramada, &kExportacao})
+            caminho(c->nome, *c, false);
+    }
     benchmark::RegisterBenchmark("BM_ScreenShown", BM_ScreenShown)
         ->Iterations(kCaixasTela)
         ->UseManualTime()

@@ -1,6 +1,9 @@
 // One cached statement round trip: bind, execute, fetch one row; on the embedded database, and on a
-// server when KAPRO_BENCH_PG names a scratch database there with the schema (kapro-db init URI): the
-// benchmark writes its own table in it.
+// server over its local socket when KAPRO_BENCH_PG names a database there whose role may create
+// databases (`./run bench` starts a private cluster for it): the benchmark makes a database of its own
+// there with the schema, and drops it afterwards.
+#include "PlantYear.h"
+
 #include "db/Connection.h"
 #include "db/OracleAdapter.h"
 #include "db/TDatabase.h"
@@ -56,7 +59,17 @@ void BM_CachedRoundTripServer(benchmark::State& state) {
         state.SkipWithError("KAPRO_BENCH_PG not set");
         return;
     }
-    roundTrips(state, server);
+    // Made at the first call (the benchmark calls this function again for each estimate of its
+    // iterations), dropped at exit.
+    static const struct Scratch {
+        explicit Scratch(const QString& s) : server(s) {
+            initServerDatabase(bench::newServerDatabase(server, name), false, [](DbHandle) {});
+        }
+        ~Scratch() { bench::dropServerDatabase(server, name); }
+        QString server;
+        QString name = QStringLiteral("kapro_bench_ida_volta");
+    } scratch(server);
+    roundTrips(state, bench::serverDatabaseNamed(server, scratch.name));
 }
 BENCHMARK(BM_CachedRoundTripServer);
 

@@ -1,7 +1,13 @@
 // Refreshing the production grid (MainTable + the grid model) for a busy day of one line: 2,000
 // events of that line and day among 2 million production-log rows (512 days, 2 lines).
 // The database file is built once in the temporary folder and reused by later runs.
+// BM_RefreshGridBusyDay/pg does the same on a PostgreSQL server, in the same run, when KAPRO_BENCH_PG
+// names a database there whose role may create databases (the day is built in a database of its own,
+// kept in the cluster).
+#include "PlantYear.h"
+
 #include "db/Connection.h"
+#include "db/DatabaseError.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "platform/DateTime.h"
@@ -36,6 +42,16 @@ int contarEventos() {
     return q.fieldByName(QStringLiteral("n")).asInteger();
 }
 
+// The busy day's events of line 1.
+int contarEventosDia() {
+    TQuery q;
+    q.setSql(QStringLiteral("select count(*) n from kapro_pcp.producao_automatica "
+                            "where trunc(data_criacao) = :dia and id_linha_producao = 1"));
+    q.paramByName(QStringLiteral("dia")).setAsDateTime(delphiDate(kDia));
+    q.open();
+    return q.fieldByName(QStringLiteral("n")).asInteger();
+}
+
 // Master data, one day of events for lines 1 and 2, then the day copied onto the following days.
 void criarBase() {
     exec(
@@ -59,7 +75,7 @@ void criarBase() {
                              "sequencial_produto, peso_liquido) values (:id, 1, 1, 20)"));
     le.setSql(QStringLiteral(
         "insert into kapro_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, "
-        "peso, quantidade, tara_total, id_tabela_pcp) values (:id, :id, 1, 20.5, 10, 0.8, 100)"));
+        "peso, quantidade, tara_total, id_tabela_pcp) values (:id, :caixa, 1, 20.5, 10, 0.8, 100)"));
     pa.setSql(QStringLiteral(
         "insert into kapro_pcp.producao_automatica (id_producao_automatica, id_linha_producao, "
         "id_pre_etiqueta, id_lote_entrada, mensagem_erro, data_criacao) "
@@ -74,6 +90,7 @@ void criarBase() {
                 pe.paramByName(QStringLiteral("id")).setAsInteger(id);
                 pe.execSql();
                 le.paramByName(QStringLiteral("id")).setAsInteger(id);
+                le.paramByName(QStringLiteral("caixa")).setAsString(QString::number(id));
                 le.execSql();
             }
             pa.paramByName(QStringLiteral("id")).setAsInteger(id);
@@ -97,25 +114,54 @@ void criarBase() {
             "id_lote_entrada, "
             "mensagem_erro, origem_automatica, data_criacao + :dias from kapro_pcp.producao_automatica"));
         copia.paramByName(QStringLiteral("deslocamento")).setAsInteger(static_cast<std::int64_t>(id) * dias);
-        copia.paramByName(QStringLiteral("dias")).setAsInteger(dias);
+        copia.paramByName(QStringLiteral("dias")).setAsFloat(dias);
         copia.execSql();
     }
     transacao.commit();
 }
 
-void BM_RefreshGridBusyDay(benchmark::State& state) {
-    const QString arquivo = QDir::temp().filePath(QStringLiteral("kapro_bench_screen_grid.db"));
-    const bool existia = QFile::exists(arquivo);
-    TDatabase banco(QStringLiteral("Data_Base"));
-    const DbHandle handle = createDatabase(arquivo);
-    banco.adoptHandle(handle);
-    if (!existia || contarEventos() != 2 * kEventosDia * (1 << kDobras)) {
-        banco.releaseHandle();
-        closeConnection(handle);
-        QFile::remove(arquivo);
-        banco.adoptHandle(createDatabase(arquivo));
-        criarBase();
+// The busy day's database, built when missing or incomplete: a file of the temporary folder, or a
+// database of the server.
+DbHandle abrirBase(bool noServidor) {
+    const QString servidor = qEnvironmentVariable("KAPRO_BENCH_PG");
+    const QString nome = noServidor
+                             ? bench::serverDatabaseNamed(servidor, QStringLiteral("kapro_bench_grade"))
+                             : QDir::temp().filePath(QStringLiteral("kapro_bench_screen_grid.db"));
+    DbHandle handle = 0;
+    try {
+        handle = openConnection(nome);
+    } catch (const DatabaseError&) {
+        // none yet, or from another version of the schema: built below
     }
+    if (handle) {
+        TDatabase banco(QStringLiteral("Data_Base"));
+        banco.adoptHandle(handle);
+        const bool completa =
+            contarEventos() == 2 * kEventosDia * (1 << kDobras) && contarEventosDia() == kEventosDia;
+        banco.releaseHandle();
+        if (completa)
+            return handle;
+        closeConnection(handle);
+    }
+    if (noServidor) {
+        initServerDatabase(bench::newServerDatabase(servidor, QStringLiteral("kapro_bench_grade")), false,
+                           [](DbHandle) {});
+    } else {
+        QFile::remove(nome);
+        closeConnection(createDatabase(nome));
+    }
+    handle = openConnection(nome);
+    TDatabase banco(QStringLiteral("Data_Base"));
+    banco.adoptHandle(handle);
+    criarBase();
+    banco.releaseHandle();
+    return handle;
+}
+
+void BM_RefreshGridBusyDay(benchmark::State& state, bool noServidor) {
+    const DbHandle handle = abrirBase(noServidor);
+    TDatabase banco(QStringLiteral("Data_Base"));
+    banco.adoptHandle(handle);
     state.counters["log_rows"] = contarEventos();
 
     auto* tela = new TF_ProducaoAutomatizada;
@@ -131,10 +177,18 @@ void BM_RefreshGridBusyDay(benchmark::State& state) {
         state.SkipWithError("the busy day did not list 2,000 rows");
     state.counters["grid_rows"] = tela->DS_MainTable->rowCount();
     delete tela;
-    const DbHandle usado = banco.handle();
     banco.releaseHandle();
-    closeConnection(usado);
+    closeConnection(handle);
 }
-BENCHMARK(BM_RefreshGridBusyDay)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+const bool registrados = [] {
+    benchmark::RegisterBenchmark("BM_RefreshGridBusyDay", BM_RefreshGridBusyDay, false)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+    if (!qEnvironmentVariable("KAPRO_BENCH_PG").isEmpty())
+        benchmark::RegisterBenchmark("BM_RefreshGridBusyDay/pg", BM_RefreshGridBusyDay, true)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
+    return true;
+}();
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "PlantYear.h"
 
+#include "Figures.h"
+
+#include "db/ConnectionImpl.h"
 #include "db/SqliteConnection.h"
 #include "server/Server.h"
 #include "server/Sqlite.h"
@@ -7,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <mutex>
 
 namespace kapro::bench {
@@ -130,7 +134,20 @@ UPDATE kapro_sequence SET value = max(value, 100000 + :SEPLOTS) WHERE name = 'ka
 
 } // namespace
 
+PlantYearSize benchPlantYearSize() {
+    PlantYearSize size;
+    size.lotEntries = environmentInt("KAPRO_BENCH_LOT_ENTRIES", size.lotEntries);
+    size.logRows = 2 * size.lotEntries;
+    size.orders = std::max(30, size.lotEntries / 50);
+    size.separationLots = std::max(10, size.lotEntries / 50);
+    return size;
+}
+
 void generatePlantYear(DbHandle handle, const PlantYearSize& size) {
+    if (isServerDatabase(db::connectionFor(handle)->path())) {
+        generateServerPlantYear(handle, size);
+        return;
+    }
     const auto connection = db::sqliteConnectionFor(handle);
     std::lock_guard lock(connection->mutex());
     sqlite3* db = connection->db();

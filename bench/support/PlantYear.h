@@ -20,13 +20,32 @@ struct PlantYearSize {
     int preLabels() const { return lotEntries; }
 };
 
-// Adds the history to a database that already holds the demo plant: a few INSERT ... SELECT
-// statements in one transaction, with the indexes of the filled tables dropped during the load and
-// built again afterwards. The sequences continue after the generated ids. Throws DatabaseError.
+// The benchmarks' plant-year: KAPRO_BENCH_LOT_ENTRIES lot entries (default 1 M), twice as many log
+// rows, and orders and separation lots in proportion.
+PlantYearSize benchPlantYearSize();
+
+// Adds the history to a database that already holds the demo plant, on either back end: a few
+// INSERT ... SELECT statements in one transaction, with the indexes of the filled tables dropped during
+// the load and built again afterwards, and the running totals summed once from the rows. The
+// sequences continue after the generated ids. Throws DatabaseError.
 void generatePlantYear(DbHandle handle, const PlantYearSize& size = {});
+void generateServerPlantYear(DbHandle handle, const PlantYearSize& size); // the server's part of it
 
 // A database file with the demo plant and a plant-year of history of that size, made once and kept
 // in the temporary folder (a later call returns the same file). Copy it before writing to it.
 QString plantYearDatabase(const PlantYearSize& size = {});
+
+// On a PostgreSQL server (`server`: a connection string to any database of it, whose role may create
+// databases): a new database `copyName` (replacing one of that name) with the demo plant and a
+// plant-year of history; returns its connection string. The history is built once per cluster as a
+// template database named by the generator's version, the schema's and the size, and copied.
+QString serverPlantYearCopy(const QString& server, const PlantYearSize& size, const QString& copyName);
+// A new empty database `databaseName` (replacing one of that name); returns its connection string.
+QString newServerDatabase(const QString& server, const QString& databaseName);
+// A new database `databaseName` (replacing one of that name) with the demo plant alone.
+QString serverDemoPlant(const QString& server, const QString& databaseName);
+// The connection string of another database of the same server.
+QString serverDatabaseNamed(const QString& server, const QString& databaseName);
+void dropServerDatabase(const QString& server, const QString& databaseName);
 
 } // namespace kapro::bench
