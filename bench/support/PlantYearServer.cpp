@@ -8,7 +8,9 @@
 #include "platform/Resources.h"
 #include "server/Server.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
+#include <cstdio>
 #include <libpq-fe.h>
 
 namespace kapro::bench {
@@ -216,6 +218,8 @@ QString serverPlantYearCopy(const QString& server, const PlantYearSize& size, co
     Maintenance maintenance(server);
     if (maintenance.value(
             QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = '%1'").arg(model)) != u"1") {
+        QElapsedTimer built;
+        built.start();
         const QString partial = model + QStringLiteral("_parcial");
         maintenance.value(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(partial));
         maintenance.value(QStringLiteral("CREATE DATABASE %1").arg(partial));
@@ -224,6 +228,8 @@ QString serverPlantYearCopy(const QString& server, const PlantYearSize& size, co
             generateServerPlantYear(handle, size);
         });
         maintenance.value(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(partial, model));
+        std::fprintf(stderr, "plant-year built on the server in %.0f s\n",
+                     static_cast<double>(built.elapsed()) / 1000.0);
     }
     maintenance.value(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(copyName));
     maintenance.value(
