@@ -186,13 +186,23 @@ private:
     QString m_bancoServidor; // empty on the embedded back end
 };
 
-// The plant-year (or the demo plant alone, `vazia`) on the embedded file or on the server.
+// The plant-year (or the demo plant alone, `vazia`) on the embedded file or on the server. One
+// static each: made after the handle registry, so gone before it at exit.
 Base& base(bool vazia, bool noServidor) {
-    static std::map<std::pair<bool, bool>, std::unique_ptr<Base>> bases;
-    std::unique_ptr<Base>& b = bases[{vazia, noServidor}];
-    if (!b)
-        b = std::make_unique<Base>(!vazia, noServidor);
-    return *b;
+    if (noServidor) {
+        if (vazia) {
+            static Base b(false, true);
+            return b;
+        }
+        static Base b(true, true);
+        return b;
+    }
+    if (vazia) {
+        static Base b(false, false);
+        return b;
+    }
+    static Base b(true, false);
+    return b;
 }
 
 // Hand-over between the benchmark (UI thread) and the reading thread's reading source.
