@@ -104,13 +104,16 @@ void criarBase() {
             pa.execSql();
         }
     }
+    // Other days as copies of the busy one; a copy's success rows name pre-labels of their own, since a
+    // pre-label has at most one.
     for (int d = 0, dias = 1; d < kDobras; ++d, dias *= 2) {
         TQuery copia;
         copia.setSql(QStringLiteral(
             "insert into kapro_pcp.producao_automatica (id_producao_automatica, id_linha_producao, "
             "id_pre_etiqueta, "
             "id_lote_entrada, mensagem_erro, origem_automatica, data_criacao) "
-            "select id_producao_automatica + :deslocamento, id_linha_producao, id_pre_etiqueta, "
+            "select id_producao_automatica + :deslocamento, id_linha_producao, id_pre_etiqueta + "
+            ":deslocamento, "
             "id_lote_entrada, "
             "mensagem_erro, origem_automatica, data_criacao + :dias from kapro_pcp.producao_automatica"));
         copia.paramByName(QStringLiteral("deslocamento")).setAsInteger(static_cast<std::int64_t>(id) * dias);
