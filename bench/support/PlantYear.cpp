@@ -124,15 +124,19 @@ UPDATE kapro_sequence SET value = max(value, :LOTS) WHERE name IN ('kapro_pcp.sq
                                                                      'kapro_pcp.sq_numero_caixa');
 UPDATE kapro_sequence SET value = max(value, 100000 + :SEPLOTS) WHERE name = 'kapro_pcp.sq_lote_separacao';
 )SQL");
-    return sql.replace(QStringLiteral(":ORDERS"), QString::number(n.orders))
-        .replace(QStringLiteral(":PRELABELS"), QString::number(n.preLabels()))
-        .replace(QStringLiteral(":SEPLOTS"), QString::number(n.separationLots))
-        .replace(QStringLiteral(":LOTS"), QString::number(n.lotEntries))
-        .replace(QStringLiteral(":LOGROWS"), QString::number(n.logRows))
-        .replace(QStringLiteral(":T"), QStringLiteral("(julianday('now', 'localtime') - 2415018.5)"));
+    return n.sized(sql).replace(QStringLiteral(":T"),
+                                QStringLiteral("(julianday('now', 'localtime') - 2415018.5)"));
 }
 
 } // namespace
+
+QString PlantYearSize::sized(QString script) const {
+    return script.replace(QStringLiteral(":ORDERS"), QString::number(orders))
+        .replace(QStringLiteral(":PRELABELS"), QString::number(preLabels()))
+        .replace(QStringLiteral(":SEPLOTS"), QString::number(separationLots))
+        .replace(QStringLiteral(":LOTS"), QString::number(lotEntries))
+        .replace(QStringLiteral(":LOGROWS"), QString::number(logRows));
+}
 
 PlantYearSize benchPlantYearSize() {
     PlantYearSize size;

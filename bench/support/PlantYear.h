@@ -18,6 +18,8 @@ struct PlantYearSize {
     // kapro_pcp.pre_etiqueta: one per lot entry (the log's box rows name them); every tenth one is an
     // export box of a separation lot, two of each lot's five taken as samples.
     int preLabels() const { return lotEntries; }
+    // A generator script with :ORDERS, :PRELABELS, :SEPLOTS, :LOTS and :LOGROWS replaced by these sizes.
+    QString sized(QString script) const;
 };
 
 // The benchmarks' plant-year: KAPRO_BENCH_LOT_ENTRIES lot entries (default 1 M), twice as many log

@@ -88,12 +88,7 @@ SELECT setval('kapro_pcp.sq_numero_caixa', greatest(last_value, :LOTS)) FROM kap
 SELECT setval('kapro_pcp.sq_lote_separacao', greatest(last_value, 100000 + :SEPLOTS))
   FROM kapro_pcp.sq_lote_separacao;
 )SQL");
-    return sql.replace(QStringLiteral(":ORDERS"), QString::number(n.orders))
-        .replace(QStringLiteral(":PRELABELS"), QString::number(n.preLabels()))
-        .replace(QStringLiteral(":SEPLOTS"), QString::number(n.separationLots))
-        .replace(QStringLiteral(":LOTS"), QString::number(n.lotEntries))
-        .replace(QStringLiteral(":LOGROWS"), QString::number(n.logRows))
-        .replace(QStringLiteral("DAY("), QStringLiteral("pg_temp.dia("));
+    return n.sized(sql).replace(QStringLiteral("DAY("), QStringLiteral("pg_temp.dia("));
 }
 
 // The secondary indexes of the filled tables are dropped before the load and made again after it (one
