@@ -2,7 +2,18 @@
 
 #include "platform/UiThread.h"
 
+#include <QScopeGuard>
+
 namespace kapro {
+
+namespace {
+// Threads started and not yet through their last call on the UI thread.
+std::atomic<int> g_running{0};
+} // namespace
+
+int TThread::running() {
+    return g_running.load();
+}
 
 TThread::TThread(bool createSuspended) {
     if (!createSuspended)
@@ -22,11 +33,15 @@ TThread::~TThread() {
 
 void TThread::start() {
     std::lock_guard lock(m_startLock);
-    if (!m_thread.joinable() && !m_finished)
+    if (!m_thread.joinable() && !m_finished) {
+        ++g_running;
         m_thread = std::thread([this] { run(); });
+    }
 }
 
-void TThread::terminate() { m_terminated = true; }
+void TThread::terminate() {
+    m_terminated = true;
+}
 
 void TThread::waitFor() {
     std::lock_guard lock(m_startLock);
@@ -34,9 +49,13 @@ void TThread::waitFor() {
         m_thread.join();
 }
 
-void TThread::synchronize(const std::function<void()>& fn) { runOnUiThread(fn); }
+void TThread::synchronize(const std::function<void()>& fn) {
+    runOnUiThread(fn);
+}
 
-void TThread::queue(std::function<void()> fn) { queueOnUiThread(std::move(fn)); }
+void TThread::queue(std::function<void()> fn) {
+    queueOnUiThread(std::move(fn));
+}
 
 void TThread::run() {
     try {
@@ -46,6 +65,7 @@ void TThread::run() {
     }
     m_finished = true;
     queueOnUiThread([this, alive = m_alive] {
+        const auto done = qScopeGuard([] { --g_running; });
         if (!*alive)
             return;
         if (onTerminate)

@@ -17,11 +17,14 @@ public:
     TThread(const TThread&) = delete;
     TThread& operator=(const TThread&) = delete;
 
-    void start();           // starts a suspended thread; no effect when already started
-    void terminate();       // asks execute() to end: sets terminated()
+    void start();     // starts a suspended thread; no effect when already started
+    void terminate(); // asks execute() to end: sets terminated()
     bool terminated() const { return m_terminated.load(); }
     bool finished() const { return m_finished.load(); }
-    void waitFor();         // blocks until execute() has returned (from another thread than this one)
+    void waitFor(); // blocks until execute() has returned (from another thread than this one)
+    // Threads started whose run has not yet ended with its on-terminate call (and, when free on
+    // terminate, its deletion) on the UI thread. Zero means no thread of the process is left.
+    static int running();
 
     // When set before start, the object deletes itself on the UI thread after onTerminate ran.
     // The owner must then drop every pointer to it in onTerminate.

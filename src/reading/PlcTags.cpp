@@ -32,6 +32,8 @@ constexpr int kSlotIdentificador = 99;
 // the production log with one error row per millisecond.
 constexpr auto kPausaSemLeitura = std::chrono::milliseconds(50);
 constexpr auto kPausaFalhaLeitura = std::chrono::milliseconds(1000);
+// The UI thread writes the acknowledgement of the reading before within a few milliseconds.
+constexpr auto kPausaConfirmacao = std::chrono::milliseconds(5);
 
 std::int32_t* handleDoSlot(EstadoPlc& plc, int slot) {
     if (slot == kSlotConfirmacao)
@@ -179,6 +181,10 @@ void TThreadLeitura::DesconectarPlc() {
 QString TThreadLeitura::CapturarLeituraPlc() {
     QString resultado;
     QString identificador = QStringLiteral("0");
+    if (confirmacaoPendente) { // the reading before is still published: wait for its acknowledgement
+        std::this_thread::sleep_for(kPausaConfirmacao);
+        return resultado;
+    }
     {
         std::lock_guard guard(plcLock);
         if (plc.myconnectionhandle == -1 && terminated())

@@ -11,6 +11,7 @@
 #include "platform/Resources.h"
 #include "platform/UiThread.h"
 
+#include <QScopeGuard>
 #include <stdexcept>
 #include <utility>
 
@@ -183,6 +184,8 @@ void TThreadLeitura::EnfileirarAguardando() {
 }
 
 void TThreadLeitura::EnfileirarSincronizar() {
+    if (modoPlc())
+        confirmacaoPendente = true;
     queue([this] { guarded([this] { Sincronizar(); }); });
 }
 
@@ -198,10 +201,13 @@ void TThreadLeitura::Aguardando() {
 }
 
 void TThreadLeitura::Sincronizar() {
-    if (modoPlc())
+    if (modoPlc()) {
+        // A failed write is not detected by the protocol; the next pass may read again either way.
+        const auto escrita = qScopeGuard([this] { confirmacaoPendente = false; });
         EscreverTag(TagWrite, 98, QStringLiteral("0"));
-    else
+    } else {
         m_painel.MostrarProgresso(QStringLiteral("Lendo Peso..."));
+    }
 }
 
 void TThreadLeitura::ExecutaBotaoAtualizar() {

@@ -212,6 +212,10 @@ public:
     // [plc] Guards `plc` and every call on its connection: the UI thread writes the acknowledgement
     // and disconnects while the reading thread reads, and no call may reach a released connection.
     std::recursive_mutex plcLock;
+    // [plc] Set while the "busy" acknowledgement of a taken reading is queued to the UI thread and
+    // not yet written: until it is, the identifier tag still shows that reading, and the next pass
+    // must not take it a second time.
+    std::atomic<bool> confirmacaoPendente{false};
 
     // --- Links and statements (thread-owned; created by CriarQuerys, dropped by LiberarQuerys) -
     TGeraEtiquetaTesteira* v_gera_etiqueta = nullptr; // not owned: the worker frees itself

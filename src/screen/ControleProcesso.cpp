@@ -140,9 +140,10 @@ void TF_ProducaoAutomatizada::aguardarThreads() {
             descartarThreadNaoIniciada(thread);
     }
     // Queued calls of the ending threads (monitor lines, port closing, their on-terminate
-    // handlers) keep running here; ExecutarDepoisThread removes each thread from m_threads.
+    // handlers) keep running here; ExecutarDepoisThread removes each thread from m_threads. The
+    // label workers the runs started end here too, so none is left when the module is unloaded.
     // A plain event loop would not do: it returns at once after the application was asked to quit.
-    while (!m_threads.empty()) {
+    while (!m_threads.empty() || TThread::running() > 0) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         std::this_thread::sleep_for(2ms);
     }

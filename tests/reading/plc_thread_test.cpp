@@ -106,6 +106,26 @@ TEST_F(PlcTest, ReadsAReadingAfterReadyAndAcknowledgesIt) {
     t.EscreverTag(t.TagWrite, 98, QStringLiteral("0")); // on a released connection: no call, no failure
 }
 
+// The "busy" acknowledgement is written by the UI thread; a pass that comes before it (the reading
+// was quick to fail, the UI thread was busy) must not take the still-published reading again.
+TEST_F(PlcTest, ATakenReadingIsNotTakenAgainBeforeItsAcknowledgementIsWritten) {
+    const QString primeira = QStringLiteral("0000102340000000031110120012345g");
+    const QString segunda = QStringLiteral("0000102350000000031110120012345g");
+    iniciarPlc({primeira, segunda});
+    TThreadLeitura& t = construir();
+    t.EscreverTag(t.TagWrite, 98, QStringLiteral("1"));
+    ASSERT_EQ(capturar(t), primeira);
+
+    t.EnfileirarSincronizar(); // queued; this test is the UI thread and has not run it yet
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(t.CapturarLeituraPlc().isEmpty());
+    QCoreApplication::processEvents(); // the UI thread writes "0": the PLC clears the identifier
+    EXPECT_TRUE(t.CapturarLeituraPlc().isEmpty());
+
+    t.EscreverTag(t.TagWrite, 98, QStringLiteral("1")); // Aguardando: the next reading follows
+    EXPECT_EQ(capturar(t), segunda);
+}
+
 TEST_F(PlcTest, LostPlcGivesTheIdentifierErrorOnEveryPass) {
     iniciarPlc({});
     TThreadLeitura& t = construir();
