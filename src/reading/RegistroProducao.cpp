@@ -10,6 +10,9 @@
 #include "reading/SituacaoEtiqueta.h"
 #include "reading/TThreadLeitura.h"
 
+#include <chrono>
+#include <thread>
+
 namespace kapro {
 
 using namespace leitura;
@@ -17,6 +20,10 @@ using namespace leitura;
 namespace {
 
 const QString kGeradoLoteEntrada = QStringLiteral("Gerado Lote Entrada");
+
+// The pause before the rerun: the station that won takes the rows it waited for and commits, so
+// the rerun queues behind it instead of racing it for the same rows again.
+constexpr auto kPausaAntesDaRepeticao = std::chrono::milliseconds(100);
 
 // What the server reports when another station's reading ran into this one: a deadlock, a
 // serialization failure, or a unique rule (the other station recorded the pre-label first).
@@ -67,8 +74,10 @@ void TThreadLeitura::ProcessarLeitura() {
             Monitoragem(QStringLiteral("Leitura desfeita por conflito no banco (%1): %2")
                             .arg(e.sqlState(), e.message()));
             vERRO.clear();
-            if (tentativa == 1)
+            if (tentativa == 1) {
+                std::this_thread::sleep_for(kPausaAntesDaRepeticao);
                 continue;
+            }
             vERRO = erroCorrida(e);
             return;
         }
