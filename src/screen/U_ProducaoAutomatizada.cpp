@@ -10,6 +10,7 @@
 #include "platform/UiThread.h"
 #include "reading/TThreadLeitura.h"
 #include "screen/DelegadoGrade.h"
+#include "screen/GradeProducao.h"
 #include "screen/IndicadoresLinha.h"
 #include "screen/MainTableModel.h"
 #include "screen/PainelIndicadores.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -84,6 +86,16 @@ ConsultaPainel consultaPainel(TQuery& consulta, std::initializer_list<const char
     for (const char* nome : parametros)
         copia.parametros.emplace_back(QLatin1String(nome), consulta.paramByName(QLatin1String(nome)).value());
     return copia;
+}
+
+// MainTable's own text, so a new row looks exactly as the refresh shows it, with each of its selects
+// kept to the events after :ultimo_evento (each reads kapro_pcp.producao_automatica as pa, under a
+// WHERE of conditions joined by AND). The event ids come from a sequence, so those are the events
+// recorded since; and the database finds them by their ids instead of reading the whole day again.
+QString textoNovosEventos(QString mainTable) {
+    static const QRegularExpression onde(QStringLiteral(R"(\bwhere\b)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return mainTable.replace(onde, QStringLiteral("where pa.id_producao_automatica > :ultimo_evento and"));
 }
 
 std::unique_ptr<TQuery> consultaDoRecurso(const QString& nome) {
@@ -190,7 +202,7 @@ void TF_ProducaoAutomatizada::criarControles() {
     Panel3->setFixedWidth(23);
     meio->addWidget(Panel3);
     DS_MainTable = new MainTableModel(this);
-    cxGrid1DBTableView1 = new QTableView(this);
+    cxGrid1DBTableView1 = new GradeProducao(this);
     cxGrid1DBTableView1->setModel(DS_MainTable);
     cxGrid1DBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1DBTableView1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -286,6 +298,7 @@ void TF_ProducaoAutomatizada::criarControles() {
     connect(cbIndicadores, &QCheckBox::clicked, this, [this] { guarded([&] { cbIndicadoresClick(); }); });
     connect(cbReiniciaThread, &QCheckBox::toggled, this,
             [this](bool marcado) { m_reiniciaAutomatico = marcado; });
+    connect(cbMonitorar, &QCheckBox::toggled, this, [this](bool marcado) { m_monitorando = marcado; });
     connect(edtprogresso, &QLineEdit::textChanged, this, [this] { guarded([&] { edtprogressoChange(); }); });
     edtprogressoChange();
 }
@@ -454,12 +467,8 @@ void TF_ProducaoAutomatizada::AcrescentarEventos() {
         return;
     }
     if (!m_novosEventos) {
-        // MainTable's own text, so a new row looks exactly as the refresh would show it; the event
-        // ids come from a sequence, so the rows after the newest one in the grid are the new ones.
         m_novosEventos = std::make_unique<TQuery>(QStringLiteral("Data_Base"));
-        m_novosEventos->setSql(QStringLiteral("select * from (") + MainTable->sql() +
-                               QStringLiteral(") novos where id_producao_automatica > :ultimo_evento "
-                                              "order by id_producao_automatica desc"));
+        m_novosEventos->setSql(textoNovosEventos(MainTable->sql()));
     }
     TQuery& novos = *m_novosEventos;
     novos.close();
@@ -549,10 +558,13 @@ void TF_ProducaoAutomatizada::cbMonitorarClick() {
 }
 
 void TF_ProducaoAutomatizada::Monitoragem(const QString& FMsg) {
+    // Only a shown log keeps lines: showing it clears it, so a line written while it is hidden
+    // would never be seen. While hidden, a line costs neither its text nor a call to the UI thread
+    // (about ten a box); a line already on its way when the log is hidden is dropped there.
+    if (!m_monitorando.load())
+        return;
     const QString linha = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) +
                           QStringLiteral(": ") + FMsg;
-    // Only a shown log keeps lines: showing it clears it, so a line written while it is hidden
-    // would never be seen, and laying it out costs every box.
     queueOnUiThread([tela = QPointer<TF_ProducaoAutomatizada>(this), linha] {
         if (tela && tela->cbMonitorar->isChecked())
             tela->mmMonitorar->appendPlainText(linha);
@@ -589,9 +601,13 @@ DadosPainel TF_ProducaoAutomatizada::dadosPainel() const {
 }
 
 void TF_ProducaoAutomatizada::edtprogressoChange() {
+    const QColor cor =
+        edtprogresso->text() == QLatin1String("Parado") ? QColor(255, 0, 0) : QColor(Qt::black);
     QPalette paleta = edtprogresso->palette();
-    paleta.setColor(QPalette::Text,
-                    edtprogresso->text() == QLatin1String("Parado") ? QColor(255, 0, 0) : QColor(Qt::black));
+    const auto jaTem = [&](QPalette::ColorGroup grupo) { return paleta.color(grupo, QPalette::Text) == cor; };
+    if (jaTem(QPalette::Active) && jaTem(QPalette::Inactive) && jaTem(QPalette::Disabled))
+        return; // the same palette again would still lay the edit out and paint it, twice a box
+    paleta.setColor(QPalette::Text, cor);
     edtprogresso->setPalette(paleta);
 }
 

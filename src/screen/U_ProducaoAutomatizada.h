@@ -205,6 +205,7 @@ private:
     // was started (UI thread).
     std::map<TThreadLeitura*, bool> m_threads;
     std::atomic<bool> m_reiniciaAutomatico{false};
+    std::atomic<bool> m_monitorando{false}; // cbMonitorar's state, readable from any thread
     bool m_fechando = false;
     bool m_trocandoBordas = false; // title-bar change in progress: its re-show is not a FormShow
 };

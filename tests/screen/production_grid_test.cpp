@@ -8,11 +8,13 @@
 #include "screen/MainTableModel.h"
 #include "screen/TelaTeste.h"
 
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -185,6 +187,53 @@ TEST_F(GradeTest, EventsAfterTheRefreshAreAddedOnTopAsTheRefreshShowsThem) {
     t.tela->AtualizarGrade();
     EXPECT_EQ(recargas, 1);
     EXPECT_EQ(grade.rowCount(), 10);
+}
+
+// What the screen shows of a widget: its pixels in the window's backing store, where the view moves
+// the rows it has drawn when rows come on top.
+QImage mostrado(QWidget& w) {
+    const auto* janela = dynamic_cast<const QImage*>(w.window()->backingStore()->paintDevice());
+    if (!janela)
+        return {};
+    return janela->copy(QRect(w.mapTo(w.window(), QPoint()), w.size())).convertToFormat(QImage::Format_RGB32);
+}
+
+// Boxes recorded while the grid is in view: the screen shows, pixel for pixel, what painting the whole
+// grid afresh shows (rows moved down, the new ones on top in their colours), the operator's selected
+// row stays selected and current, the first box and the second after it, at the top of the grid and
+// scrolled down a page.
+TEST_F(GradeTest, RowsOnTopShowAsAFreshPaintAndTheOperatorsRowStaysSelected) {
+    for (int i = 0; i < 40; ++i)
+        evento(linhaA, hoje + 0.01 + i / 10000.0,
+               i % 3 ? "ERROR_0001: sem pré-etiqueta" : "Gerado Lote Entrada");
+    for (const int rolagem : {0, 5}) {
+        TelaTeste t;
+        t.tela->show();
+        t.tela->setWindowState(Qt::WindowNoState);
+        t.tela->resize(1100, 600);
+        t.escolherLinha("LINHA A");
+        t.tela->btnatualizarClick();
+        QTableView* grade = t.tela->cxGrid1DBTableView1;
+        const MainTableModel& modelo = *t.tela->DS_MainTable;
+        grade->verticalScrollBar()->setValue(rolagem);
+        grade->selectRow(rolagem + 2);
+        const Variant escolhida = modelo.idLinha(rolagem + 2);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(mostrado(*grade->viewport()).isNull());
+
+        for (int caixa = 1; caixa <= 2; ++caixa) {
+            evento(linhaA, hoje + 0.80 + caixa / 100.0, QStringLiteral("ERROR_0005: caixa %1").arg(caixa));
+            evento(linhaA, hoje + 0.81 + caixa / 100.0, "Gerado Lote Entrada");
+            t.tela->AtualizarGrade();
+            QCoreApplication::processEvents();
+            const int linha = grade->currentIndex().row();
+            EXPECT_EQ(modelo.idLinha(linha), escolhida) << "box " << caixa << ", scrolled " << rolagem;
+            EXPECT_EQ(grade->selectionModel()->selectedRows(), QModelIndexList{modelo.index(linha, 0)});
+            EXPECT_EQ(mostrado(*grade->viewport()),
+                      grade->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32))
+                << "box " << caixa << ", scrolled " << rolagem;
+        }
+    }
 }
 
 // A demo day's rows (its product, its box numbers, the errors its readings can give, a pre-label id
