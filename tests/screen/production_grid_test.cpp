@@ -200,38 +200,48 @@ QImage mostrado(QWidget& w) {
 
 // Boxes recorded while the grid is in view: the screen shows, pixel for pixel, what painting the whole
 // grid afresh shows (rows moved down, the new ones on top in their colours), the operator's selected
-// row stays selected and current, the first box and the second after it, at the top of the grid and
-// scrolled down a page.
+// row stays selected and current; the first box and the second after it, at the top of the grid,
+// scrolled down a page, and with only one error's rows shown.
 TEST_F(GradeTest, RowsOnTopShowAsAFreshPaintAndTheOperatorsRowStaysSelected) {
     for (int i = 0; i < 40; ++i)
         evento(linhaA, hoje + 0.01 + i / 10000.0,
                i % 3 ? "ERROR_0001: sem pré-etiqueta" : "Gerado Lote Entrada");
-    for (const int rolagem : {0, 5}) {
+    const struct {
+        int rolagem;
+        const char* filtro;
+        int escolhida; // the row the operator selects
+    } casos[] = {{0, "", 2}, {5, "", 7}, {0, "ERROR_0005", 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << "scrolled " << c.rolagem << ", filter '" << c.filtro << "'");
         TelaTeste t;
         t.tela->show();
         t.tela->setWindowState(Qt::WindowNoState);
         t.tela->resize(1100, 600);
         t.escolherLinha("LINHA A");
         t.tela->btnatualizarClick();
+        t.tela->filtrarErro(c.filtro);
         QTableView* grade = t.tela->cxGrid1DBTableView1;
         const MainTableModel& modelo = *t.tela->DS_MainTable;
-        grade->verticalScrollBar()->setValue(rolagem);
-        grade->selectRow(rolagem + 2);
-        const Variant escolhida = modelo.idLinha(rolagem + 2);
-        QCoreApplication::processEvents();
+        grade->verticalScrollBar()->setValue(c.rolagem);
+        int escolhida = c.escolhida;
+        while (grade->isRowHidden(escolhida))
+            ++escolhida;
+        grade->selectRow(escolhida);
+        const Variant id = modelo.idLinha(escolhida);
+        QTest::qWait(50); // the view lays out and paints from the event loop
         ASSERT_FALSE(mostrado(*grade->viewport()).isNull());
 
         for (int caixa = 1; caixa <= 2; ++caixa) {
             evento(linhaA, hoje + 0.80 + caixa / 100.0, QStringLiteral("ERROR_0005: caixa %1").arg(caixa));
             evento(linhaA, hoje + 0.81 + caixa / 100.0, "Gerado Lote Entrada");
             t.tela->AtualizarGrade();
-            QCoreApplication::processEvents();
+            QTest::qWait(50);
             const int linha = grade->currentIndex().row();
-            EXPECT_EQ(modelo.idLinha(linha), escolhida) << "box " << caixa << ", scrolled " << rolagem;
+            EXPECT_EQ(modelo.idLinha(linha), id) << "box " << caixa;
             EXPECT_EQ(grade->selectionModel()->selectedRows(), QModelIndexList{modelo.index(linha, 0)});
             EXPECT_EQ(mostrado(*grade->viewport()),
                       grade->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32))
-                << "box " << caixa << ", scrolled " << rolagem;
+                << "box " << caixa;
         }
     }
 }
