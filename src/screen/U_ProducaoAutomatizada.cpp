@@ -480,7 +480,7 @@ void TF_ProducaoAutomatizada::AcrescentarEventos() {
     DS_MainTable->acrescentar(novos);
     novos.close();
     alargarColunas(DS_MainTable->rowCount() - antes);
-    aplicarFiltroErro();
+    aplicarFiltroErro(DS_MainTable->rowCount() - antes);
     AtualizarIndicadores();
 }
 
@@ -503,11 +503,12 @@ void TF_ProducaoAutomatizada::filtrarErro(const QString& codigo) {
     aplicarFiltroErro();
 }
 
-void TF_ProducaoAutomatizada::aplicarFiltroErro() {
+void TF_ProducaoAutomatizada::aplicarFiltroErro(std::optional<int> primeiras) {
     if (m_filtroErro.isEmpty() && !m_linhasOcultas)
         return; // nothing hidden: a busy day's grid is not walked after every box
     m_linhasOcultas = !m_filtroErro.isEmpty();
-    for (int r = 0; r < DS_MainTable->rowCount(); ++r)
+    const int linhas = primeiras.value_or(DS_MainTable->rowCount());
+    for (int r = 0; r < linhas; ++r)
         cxGrid1DBTableView1->setRowHidden(
             r, m_linhasOcultas &&
                    !DS_MainTable->valor(r, kColunaMensagem).toString().trimmed().startsWith(m_filtroErro));

@@ -181,7 +181,9 @@ private:
 
     void descartarThreadNaoIniciada(TThreadLeitura* thread);
     void concluirReimpressao();
-    void aplicarFiltroErro();
+    // Hides the rows whose message does not start with m_filtroErro: every row, or only the first
+    // `primeiras` (the rows a box just added; the others keep their state).
+    void aplicarFiltroErro(std::optional<int> primeiras = std::nullopt);
 
     std::unique_ptr<IndicadoresLinha> m_indicadores;
     QString m_filtroErro;

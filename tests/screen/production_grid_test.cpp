@@ -200,8 +200,9 @@ QImage mostrado(QWidget& w) {
 
 // Boxes recorded while the grid is in view: the screen shows, pixel for pixel, what painting the whole
 // grid afresh shows (rows moved down, the new ones on top in their colours), the operator's selected
-// row stays selected and current; the first box and the second after it, at the top of the grid,
-// scrolled down a page, and with only one error's rows shown.
+// row stays selected and current, and under an error filter exactly the other rows are hidden; the
+// first box and the second after it, at the top of the grid, scrolled down a page, and with only one
+// error's rows shown.
 TEST_F(GradeTest, RowsOnTopShowAsAFreshPaintAndTheOperatorsRowStaysSelected) {
     for (int i = 0; i < 40; ++i)
         evento(linhaA, hoje + 0.01 + i / 10000.0,
@@ -232,13 +233,17 @@ TEST_F(GradeTest, RowsOnTopShowAsAFreshPaintAndTheOperatorsRowStaysSelected) {
         ASSERT_FALSE(mostrado(*grade->viewport()).isNull());
 
         for (int caixa = 1; caixa <= 2; ++caixa) {
-            evento(linhaA, hoje + 0.80 + caixa / 100.0, QStringLiteral("ERROR_0005: caixa %1").arg(caixa));
-            evento(linhaA, hoje + 0.81 + caixa / 100.0, "Gerado Lote Entrada");
+            evento(linhaA, hoje + 0.80 + caixa / 100.0, "Gerado Lote Entrada");
+            evento(linhaA, hoje + 0.81 + caixa / 100.0, QStringLiteral("ERROR_0005: caixa %1").arg(caixa));
             t.tela->AtualizarGrade();
             QTest::qWait(50);
             const int linha = grade->currentIndex().row();
             EXPECT_EQ(modelo.idLinha(linha), id) << "box " << caixa;
             EXPECT_EQ(grade->selectionModel()->selectedRows(), QModelIndexList{modelo.index(linha, 0)});
+            for (int r = 0; r < modelo.rowCount(); ++r)
+                EXPECT_EQ(grade->isRowHidden(r),
+                          !modelo.valor(r, kColunaMensagem).toString().startsWith(QLatin1String(c.filtro)))
+                    << "box " << caixa << ", row " << r;
             EXPECT_EQ(mostrado(*grade->viewport()),
                       grade->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32))
                 << "box " << caixa;
