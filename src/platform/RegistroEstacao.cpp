@@ -3,10 +3,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <cstdio>
 #include <mutex>
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace kapro {
 
@@ -46,7 +50,55 @@ bool saidaNoJournal() {
     return journal;
 }
 
+// Whether `caminho` still names the file open in `aberto`: another process writing to the same
+// folder may have rotated it away (renamed to .1) or removed it.
+bool aindaNomeia(const QFile& aberto, const QString& caminho) {
+#ifdef Q_OS_WIN
+    // A file held open cannot be renamed or removed by another process here.
+    Q_UNUSED(aberto);
+    return QFileInfo::exists(caminho);
+#else
+    struct stat peloNome, peloArquivo;
+    return ::stat(QFile::encodeName(caminho).constData(), &peloNome) == 0 &&
+           ::fstat(aberto.handle(), &peloArquivo) == 0 && peloNome.st_dev == peloArquivo.st_dev &&
+           peloNome.st_ino == peloArquivo.st_ino;
+#endif
+}
+
+// The current file, kept open between entries so that an entry costs a write, not an open and a
+// close. Guarded by g_arquivo.
+struct Atual {
+    QFile aberto;
+
+    // Open on the current file of the log's folder as it is named now (the folder may change, and
+    // another process may have rotated the file).
+    bool abrir() {
+        const QString caminho = arquivo(0);
+        if (aberto.isOpen() && aberto.fileName() == caminho && aindaNomeia(aberto, caminho))
+            return true;
+        aberto.close();
+        QDir().mkpath(pastaRegistro());
+        aberto.setFileName(caminho);
+        return aberto.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    }
+
+    // Writes the entry whole, rotating first when it would not fit. Unbuffered: each entry reaches
+    // the file at once, so that a crash of the process loses no entry already written.
+    void escrever(const QByteArray& entrada) {
+        if (!abrir())
+            return;
+        if (aberto.size() + entrada.size() > kTamanhoMaximo) {
+            aberto.close();
+            rodar();
+            if (!abrir())
+                return;
+        }
+        aberto.write(entrada);
+    }
+};
+
 std::mutex g_arquivo; // guards the file and its rotation
+Atual g_atual;
 
 } // namespace
 
@@ -84,13 +136,7 @@ void registrarEstacao(NivelRegistro nivel, const QString& estacao, int linha, co
         std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
         std::fflush(stderr);
     }
-    QDir().mkpath(pastaRegistro());
-    QFile atual(arquivo(0));
-    if (atual.size() + bytes.size() > kTamanhoMaximo)
-        rodar();
-    QFile f(arquivo(0));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
-        f.write(bytes);
+    g_atual.escrever(bytes);
 }
 
 } // namespace kapro

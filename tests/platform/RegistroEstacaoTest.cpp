@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kapro {
@@ -71,6 +72,31 @@ TEST_F(RegistroEstacao, FilesRotateBySizeKeepingFourOldOnes) {
     for (const QString& a : arquivos)
         EXPECT_LE(QFileInfo(m_dir.filePath(a)).size(), 1024 * 1024) << a.toStdString();
     EXPECT_TRUE(conteudo(QStringLiteral("kapro-estacao.1.log")).endsWith(linha + u'\n'));
+}
+
+// The file stays open between entries: an entry after another process rotated or removed it goes
+// to a new current file, never to the moved or removed one.
+TEST_F(RegistroEstacao, EntriesFollowTheFileNameAfterAnotherProcessMovedTheFile) {
+    const QString atual = m_dir.filePath(QStringLiteral("kapro-estacao.log"));
+    const QString antigo = m_dir.filePath(QStringLiteral("kapro-estacao.1.log"));
+    const struct {
+        const char* nome;
+        std::function<void()> mover;
+    } casos[] = {
+        {"rotated", [&] { ASSERT_TRUE(QFile::rename(atual, antigo)); }},
+        {"removed", [&] { ASSERT_TRUE(QFile::remove(atual)); }},
+    };
+    for (const auto& c : casos) {
+        QFile::remove(antigo);
+        registrarEstacao(NivelRegistro::Info, QStringLiteral("E"), 1, QStringLiteral("antes"));
+        c.mover();
+        registrarEstacao(NivelRegistro::Info, QStringLiteral("E"), 1, QStringLiteral("depois"));
+        EXPECT_TRUE(conteudo().endsWith(QStringLiteral("linha=1 depois\n"))) << c.nome;
+        EXPECT_FALSE(conteudo().contains(QStringLiteral("antes"))) << c.nome;
+        EXPECT_FALSE(conteudo(QStringLiteral("kapro-estacao.1.log")).contains(QStringLiteral("depois")))
+            << c.nome;
+        QFile::remove(atual);
+    }
 }
 
 } // namespace
