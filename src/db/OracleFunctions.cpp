@@ -4,6 +4,7 @@
 #include "db/SqliteConnection.h"
 #include "platform/DateTime.h"
 #include "platform/Format.h"
+#include "server/Sqlite.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -349,10 +350,7 @@ void fnConcat(sqlite3_context* ctx, int n, Args a) {
 }
 
 void fnSysdate(sqlite3_context* ctx, int, Args) {
-    QDateTime now = QDateTime::currentDateTime();
-    now.setTime(QTime(now.time().hour(), now.time().minute(),
-                      now.time().second())); // DATE has no fraction of a second
-    resultDate(ctx, toDelphiDate(now));
+    resultDate(ctx, nowDateTimeToTheSecond()); // DATE has no fraction of a second
 }
 
 void fnUser(sqlite3_context* ctx, int, Args) {
@@ -366,33 +364,18 @@ QString sequenceName(sqlite3_value* v) {
 void fnNextval(sqlite3_context* ctx, int, Args a) {
     SqliteConnection& conn = connectionOf(ctx);
     const QString name = sequenceName(a[0]);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(conn.db(),
-                       "UPDATE kapro_sequence SET value = value + increment WHERE name = ?1 RETURNING value",
-                       -1, &st, nullptr);
-    const QByteArray utf8 = name.toUtf8();
-    sqlite3_bind_text(st, 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_STATIC);
-    const int rc = sqlite3_step(st);
-    const sqlite3_int64 value = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
-    const QString error =
-        rc == SQLITE_ROW || rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(conn.db()));
-    sqlite3_finalize(st);
-    if (!error.isEmpty())
-        throw FormatError(error.toStdString());
-    if (rc != SQLITE_ROW)
+    server::Statement st(
+        conn.db(), "UPDATE kapro_sequence SET value = value + increment WHERE name = ?1 RETURNING value");
+    if (!st.bind(1, name).step())
         throw FormatError("ORA-02289: sequence does not exist");
+    const std::int64_t value = st.integer(0); // RETURNING: the update is made by the first step
     conn.sequenceDrawn(name, value);
     sqlite3_result_int64(ctx, value);
 }
 
 bool sequenceExists(SqliteConnection& conn, const QString& name) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(conn.db(), "SELECT 1 FROM kapro_sequence WHERE name = ?1", -1, &st, nullptr);
-    const QByteArray utf8 = name.toUtf8();
-    sqlite3_bind_text(st, 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_STATIC);
-    const bool found = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_finalize(st);
-    return found;
+    server::Statement st(conn.db(), "SELECT 1 FROM kapro_sequence WHERE name = ?1");
+    return st.bind(1, name).step();
 }
 
 void fnCurrval(sqlite3_context* ctx, int, Args a) {

@@ -1,6 +1,7 @@
 #include "db/SqliteConnection.h"
 
 #include "db/DatabaseError.h"
+#include "server/Sqlite.h"
 
 #include <sqlite3.h>
 
@@ -100,10 +101,13 @@ PreparedSql::~PreparedSql() {
 }
 
 SqliteConnection::SqliteConnection(sqlite3* db, QString path, QString user)
-    : Connection(std::move(path), std::move(user)), m_db(db) {}
+    : Connection(std::move(path), std::move(user)), m_db(db) {
+    server::cacheStatements(m_db);
+}
 
 SqliteConnection::~SqliteConnection() {
     m_cache.clear();
+    server::forgetStatements(m_db);
     sqlite3_close_v2(m_db);
 }
 

@@ -1,6 +1,9 @@
 #include "platform/DateTime.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <utility>
 
 namespace kapro {
@@ -41,8 +44,32 @@ QDateTime fromDelphiDate(double days) {
     return QDateTime(data, hora);
 }
 
+// The one platform call for the local time. QDateTime's local time reads the zone again on every
+// call (tzset), which the reading thread paid several times a box; localtime_r reads it once, and
+// again whenever anything in the process sets it.
+LocalClock localClock() {
+    using namespace std::chrono;
+    const system_clock::time_point now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    const auto ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm local{};
+#ifdef Q_OS_WIN
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    return {QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+            ((local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59)) * 1000 + ms};
+}
+
 double nowDateTime() {
-    return toDelphiDate(QDateTime::currentDateTime());
+    const LocalClock now = localClock();
+    return delphiDate(now.date) + now.msecsOfDay / static_cast<double>(kMsPerDay);
+}
+
+double nowDateTimeToTheSecond() {
+    const LocalClock now = localClock();
+    return delphiDate(now.date) + (now.msecsOfDay - now.msecsOfDay % 1000) / static_cast<double>(kMsPerDay);
 }
 
 // The texts come from the day and the time as stored, without a local date-time: that would read

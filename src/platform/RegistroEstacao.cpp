@@ -1,6 +1,7 @@
 #include "platform/RegistroEstacao.h"
 
-#include <QDateTime>
+#include "platform/DateTime.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,11 +126,13 @@ QString mascararSegredos(const QString& texto) {
 void registrarEstacao(NivelRegistro nivel, const QString& estacao, int linha, const QString& texto) {
     QString corpo = mascararSegredos(texto);
     corpo.replace(u'\r', u' ').replace(u'\n', u' '); // one line per entry
-    const QString entrada =
-        QStringLiteral("%1 %2 estacao=%3 linha=%4 %5\n")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")),
-                 QLatin1String(nomeNivel(nivel)), estacao,
-                 linha ? QString::number(linha) : QStringLiteral("-"), corpo);
+    const LocalClock agora = localClock();
+    const QString entrada = QStringLiteral("%1 %2 estacao=%3 linha=%4 %5\n")
+                                .arg(agora.date.toString(QStringLiteral("yyyy-MM-dd ")) +
+                                         QTime::fromMSecsSinceStartOfDay(agora.msecsOfDay)
+                                             .toString(QStringLiteral("hh:mm:ss.zzz")),
+                                     QLatin1String(nomeNivel(nivel)), estacao,
+                                     linha ? QString::number(linha) : QStringLiteral("-"), corpo);
     const QByteArray bytes = entrada.toUtf8();
     std::lock_guard guard(g_arquivo);
     if (saidaNoJournal()) {

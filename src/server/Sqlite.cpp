@@ -3,7 +3,10 @@
 #include "db/DatabaseError.h"
 
 #include <QByteArray>
+#include <mutex>
 #include <sqlite3.h>
+#include <string>
+#include <unordered_map>
 
 namespace kapro::server {
 
@@ -13,7 +16,65 @@ namespace {
     throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
+constexpr std::size_t kStatementsKept = 128; // per connection
+
+// Statements not in use, by connection and text. A statement in use is out of its map, so a
+// routine that runs again inside itself prepares a second one.
+struct Cache {
+    std::mutex lock; // guards connections
+    std::unordered_map<sqlite3*, std::unordered_map<std::string, sqlite3_stmt*>> connections;
+};
+
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+sqlite3_stmt* takeCached(sqlite3* db, const char* sql) {
+    Cache& c = cache();
+    std::lock_guard guard(c.lock);
+    const auto connection = c.connections.find(db);
+    if (connection == c.connections.end())
+        return nullptr;
+    const auto it = connection->second.find(sql);
+    if (it == connection->second.end())
+        return nullptr;
+    sqlite3_stmt* st = it->second;
+    connection->second.erase(it);
+    return st;
+}
+
+// Keeps the statement for the next use of its text; false when the connection does not cache (or
+// keeps enough already): the caller finalizes it.
+bool keep(sqlite3* db, const char* sql, sqlite3_stmt* st) {
+    Cache& c = cache();
+    std::lock_guard guard(c.lock);
+    const auto connection = c.connections.find(db);
+    if (connection == c.connections.end() || connection->second.size() >= kStatementsKept)
+        return false;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return connection->second.emplace(sql, st).second;
+}
+
 } // namespace
+
+void cacheStatements(sqlite3* db) {
+    Cache& c = cache();
+    std::lock_guard guard(c.lock);
+    c.connections.try_emplace(db);
+}
+
+void forgetStatements(sqlite3* db) {
+    Cache& c = cache();
+    std::lock_guard guard(c.lock);
+    const auto connection = c.connections.find(db);
+    if (connection == c.connections.end())
+        return;
+    for (const auto& [sql, st] : connection->second)
+        sqlite3_finalize(st);
+    c.connections.erase(connection);
+}
 
 void execScript(sqlite3* db, const QString& sql) {
     char* error = nullptr;
@@ -24,13 +85,17 @@ void execScript(sqlite3* db, const QString& sql) {
     }
 }
 
-Statement::Statement(sqlite3* db, const char* sql) : m_db(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+Statement::Statement(sqlite3* db, const char* sql) : m_db(db), m_sql(sql), m_stmt(takeCached(db, sql)) {
+    if (!m_stmt &&
+        sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
         fail(db);
+    }
 }
 
 Statement::~Statement() {
-    sqlite3_finalize(m_stmt);
+    if (m_stmt && !keep(m_db, m_sql, m_stmt))
+        sqlite3_finalize(m_stmt);
 }
 
 Statement& Statement::bind(int index, double value) {

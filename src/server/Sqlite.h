@@ -13,7 +13,14 @@ namespace kapro::server {
 // Runs a script of statements; throws DatabaseError with SQLite's message.
 void execScript(sqlite3* db, const QString& sql);
 
-// One prepared statement, finalized on destruction. Parameters are 1-based, columns 0-based.
+// Keeps the statements of a connection prepared from one use to the next (the routines run inside a
+// box's statements, several times a box), until forgetStatements. Only for a connection whose owner
+// calls forgetStatements before closing it: a cached statement keeps the connection from closing.
+void cacheStatements(sqlite3* db);
+void forgetStatements(sqlite3* db); // finalizes the cached statements
+
+// One prepared statement, finalized on destruction (or reset and kept for the next use of the same
+// text, on a connection that caches). Parameters are 1-based, columns 0-based.
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql);
@@ -38,6 +45,7 @@ public:
 
 private:
     sqlite3* m_db;
+    const char* m_sql;
     sqlite3_stmt* m_stmt = nullptr;
 };
 

@@ -2,6 +2,8 @@
 #include "platform/DateTime.h"
 #include "platform/Format.h"
 
+#include <cmath>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace kapro {
@@ -54,6 +56,24 @@ TEST(DateTime, DaysCountFromThe30thOfDecember1899) {
     EXPECT_EQ(fromDelphiDate(toDelphiDate(noonAndAQuarter)), noonAndAQuarter);
     // before the epoch the time is a positive fraction: -1.25 is 29 Dec 1899 06:00
     EXPECT_EQ(fromDelphiDate(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+}
+
+// The local clock is the zone's wall clock, whatever the zone (a half-hour offset too), and follows
+// a zone set while the process runs.
+TEST(DateTime, TheLocalClockIsTheZonesWallClock) {
+    const QByteArray anterior = qgetenv("TZ");
+    for (const char* zona : {"UTC", "America/Sao_Paulo", "Asia/Kolkata"}) {
+        qputenv("TZ", zona);
+        tzset();
+        const double relogio = nowDateTime();
+        const double segundo = nowDateTimeToTheSecond();
+        const double qt = toDelphiDate(QDateTime::currentDateTime());
+        EXPECT_NEAR(relogio, qt, 2 * kOneSecond) << zona;
+        EXPECT_NEAR(segundo, qt, 2 * kOneSecond) << zona;
+        EXPECT_NEAR(std::round(segundo / kOneSecond), segundo / kOneSecond, 1e-4) << zona;
+    }
+    anterior.isNull() ? qunsetenv("TZ") : qputenv("TZ", anterior);
+    tzset();
 }
 
 TEST(Format, ShortestNumberTextAndParsing) {
