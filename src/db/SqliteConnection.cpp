@@ -93,6 +93,21 @@ void bind(sqlite3_stmt* st, int index, const Variant& v) {
     }
 }
 
+// Expressions have no declared type: their kind is that of their first value that is not Null.
+void describe(PreparedSql& prepared, sqlite3_stmt* st) {
+    const int columns = sqlite3_column_count(st);
+    prepared.columnNames.clear();
+    prepared.declaredKinds.clear();
+    prepared.undeclaredColumns.clear();
+    for (int c = 0; c < columns; ++c) {
+        prepared.columnNames << QString::fromUtf8(sqlite3_column_name(st, c));
+        const char* decl = sqlite3_column_decltype(st, c);
+        prepared.declaredKinds.push_back(decl ? kindOfDeclared(decl) : FieldKind::Text);
+        if (!decl)
+            prepared.undeclaredColumns.push_back(c);
+    }
+}
+
 } // namespace
 
 PreparedSql::~PreparedSql() {
@@ -279,22 +294,16 @@ int SqliteConnection::run(PreparedSql& prepared, const QHash<QString, Variant>& 
         }
         const int columns = sqlite3_column_count(st);
         const bool collect = last && rows && columns > 0;
+        std::vector<int> undeclared;
         if (collect) {
-            rows->names.clear();
-            rows->kinds.clear();
+            if (prepared.columnNames.size() != columns)
+                describe(prepared, st);
+            rows->names = prepared.columnNames;
+            rows->kinds = prepared.declaredKinds;
             rows->rows.clear();
             rows->quotedNames = prepared.adapted.quotedNames;
-            for (int c = 0; c < columns; ++c) {
-                rows->names << QString::fromUtf8(sqlite3_column_name(st, c));
-                const char* decl = sqlite3_column_decltype(st, c);
-                rows->kinds.push_back(decl ? kindOfDeclared(decl) : FieldKind::Text);
-            }
+            undeclared = prepared.undeclaredColumns;
         }
-        // Expressions have no declared type: their kind is that of their first value that is not Null.
-        std::vector<int> undeclared;
-        for (int c = 0; collect && c < columns; ++c)
-            if (!sqlite3_column_decltype(st, c))
-                undeclared.push_back(c);
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             if (!collect)

@@ -16,6 +16,11 @@ struct PreparedSql {
     sql::AdaptedSql adapted;
     std::vector<sqlite3_stmt*> statements;
     bool drawsSequence = false; // calls nextval(): runs inside a savepoint (see execute)
+    // The result's description (the last statement's), read at its first run: the same on every run
+    // while the number of columns stays (a re-prepare after a change of schema may change it).
+    QStringList columnNames;
+    std::vector<FieldKind> declaredKinds; // FieldKind::Text where undeclared
+    std::vector<int> undeclaredColumns;   // expressions: their kind is that of their first value
     PreparedSql() = default;
     PreparedSql(const PreparedSql&) = delete;
     PreparedSql& operator=(const PreparedSql&) = delete;

@@ -71,6 +71,7 @@ void TQuery::setSql(const QString& text) {
     for (QString& line : m_sql)
         if (line.endsWith(u'\r'))
             line.chop(1);
+    m_text = QString();
     m_params.clear();
     m_paramsStale = true;
 }
@@ -78,7 +79,14 @@ void TQuery::setSql(const QString& text) {
 void TQuery::addSql(const QString& line) {
     close();
     m_sql << line;
+    m_text = QString();
     m_paramsStale = true;
+}
+
+QString TQuery::sql() const {
+    if (m_text.isNull())
+        m_text = m_sql.join(QLatin1Char('\n'));
+    return m_text;
 }
 
 // Keeps the value of every parameter whose name is still in the text. Runs when the parameters are
@@ -96,6 +104,7 @@ void TQuery::syncParams() const {
         } else {
             params.push_back(std::make_unique<TParam>());
             params.back()->m_name = name;
+            params.back()->m_key = name.toUpper();
         }
     }
     m_params = std::move(params);
@@ -119,7 +128,7 @@ QHash<QString, Variant> TQuery::paramValues() const {
     syncParams();
     QHash<QString, Variant> values;
     for (const auto& p : m_params)
-        values.insert(p->m_name.toUpper(), p->m_value);
+        values.insert(p->m_key, p->m_value);
     return values;
 }
 
@@ -141,17 +150,21 @@ void TQuery::open() {
     conn->execute(sql(), paramValues(), &result);
     // Oracle reports names in upper case unless the statement quoted them; BDE names a repeated
     // name NAME_1, NAME_2...
-    QStringList names;
-    for (const QString& reported : result.names) {
-        const QString base = result.quotedNames.contains(reported) ? reported : reported.toUpper();
-        QString name = base;
-        for (int n = 1; names.contains(name, Qt::CaseInsensitive); ++n)
-            name = QStringLiteral("%1_%2").arg(base).arg(n);
-        names << name;
+    if (result.names != m_reportedNames || result.quotedNames != m_reportedQuoted || m_fieldNames.isEmpty()) {
+        m_fieldNames.clear();
+        for (const QString& reported : result.names) {
+            const QString base = result.quotedNames.contains(reported) ? reported : reported.toUpper();
+            QString name = base;
+            for (int n = 1; m_fieldNames.contains(name, Qt::CaseInsensitive); ++n)
+                name = QStringLiteral("%1_%2").arg(base).arg(n);
+            m_fieldNames << name;
+        }
+        m_reportedNames = result.names;
+        m_reportedQuoted = result.quotedNames;
     }
-    m_fields.resize(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        m_fields[i].m_name = names[i];
+    m_fields.resize(m_fieldNames.size());
+    for (qsizetype i = 0; i < m_fieldNames.size(); ++i) {
+        m_fields[i].m_name = m_fieldNames[i];
         m_fields[i].m_kind = result.kinds[i];
     }
     m_rows = std::move(result.rows);

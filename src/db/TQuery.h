@@ -51,6 +51,7 @@ public:
 private:
     friend class TQuery;
     QString m_name;
+    QString m_key; // the name in upper case, as the connection takes it
     Variant m_value;
 };
 
@@ -67,7 +68,7 @@ public:
     // The SQL text; changing it closes the query and resets the parameter list.
     void setSql(const QString& text);
     void addSql(const QString& line); // appends one line
-    QString sql() const { return m_sql.join(QLatin1Char('\n')); }
+    QString sql() const;
 
     TParam& paramByName(const QString& name); // throws DatabaseError for a name not in the text
     int paramCount() const;
@@ -99,6 +100,12 @@ private:
     QString m_databaseName;
     TDatabase* m_attachedTo = nullptr; // the component whose close() closes this query
     QStringList m_sql;
+    mutable QString m_text; // m_sql joined; null: to be joined again
+    // The field names of the last result and the database's names they came from: a statement run
+    // again reports the same names, which keep their field names.
+    QStringList m_reportedNames;
+    QStringList m_reportedQuoted;
+    QStringList m_fieldNames;
     // Follow the text when next used (syncParams); a parameter object lives while its name stays.
     mutable std::vector<std::unique_ptr<TParam>> m_params;
     mutable bool m_paramsStale = false;
