@@ -107,8 +107,12 @@ QString pastaRegistro() {
     const QString pasta = qEnvironmentVariable("KAPRO_LOG_DIR");
     if (!pasta.isEmpty())
         return pasta;
-    const QString dados = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir(dados.isEmpty() ? QDir::tempPath() : dados).filePath(QStringLiteral("kapro/logs"));
+    // The user's data folder does not move while the process runs.
+    static const QString padrao = [] {
+        const QString dados = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        return QDir(dados.isEmpty() ? QDir::tempPath() : dados).filePath(QStringLiteral("kapro/logs"));
+    }();
+    return padrao;
 }
 
 QString mascararSegredos(const QString& texto) {
@@ -124,16 +128,26 @@ QString mascararSegredos(const QString& texto) {
 }
 
 void registrarEstacao(NivelRegistro nivel, const QString& estacao, int linha, const QString& texto) {
-    QString corpo = mascararSegredos(texto);
-    corpo.replace(u'\r', u' ').replace(u'\n', u' '); // one line per entry
+    registrarEstacao(nivel, estacao, linha, QStringList{texto});
+}
+
+void registrarEstacao(NivelRegistro nivel, const QString& estacao, int linha, const QStringList& textos) {
+    if (textos.isEmpty())
+        return;
     const LocalClock agora = localClock();
-    const QString entrada = QStringLiteral("%1 %2 estacao=%3 linha=%4 %5\n")
-                                .arg(agora.date.toString(QStringLiteral("yyyy-MM-dd ")) +
-                                         QTime::fromMSecsSinceStartOfDay(agora.msecsOfDay)
-                                             .toString(QStringLiteral("hh:mm:ss.zzz")),
-                                     QLatin1String(nomeNivel(nivel)), estacao,
-                                     linha ? QString::number(linha) : QStringLiteral("-"), corpo);
-    const QByteArray bytes = entrada.toUtf8();
+    const QString inicio = QStringLiteral("%1 %2 estacao=%3 linha=%4 ")
+                               .arg(agora.date.toString(QStringLiteral("yyyy-MM-dd ")) +
+                                        QTime::fromMSecsSinceStartOfDay(agora.msecsOfDay)
+                                            .toString(QStringLiteral("hh:mm:ss.zzz")),
+                                    QLatin1String(nomeNivel(nivel)), estacao,
+                                    linha ? QString::number(linha) : QStringLiteral("-"));
+    QString entradas;
+    for (const QString& texto : textos) {
+        QString corpo = mascararSegredos(texto);
+        corpo.replace(u'\r', u' ').replace(u'\n', u' '); // one line per entry
+        entradas += inicio + corpo + u'\n';
+    }
+    const QByteArray bytes = entradas.toUtf8();
     std::lock_guard guard(g_arquivo);
     if (saidaNoJournal()) {
         std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);

@@ -11,6 +11,7 @@
 // before anything is written. Any thread; a line is written whole or not at all, and a log that
 // cannot be written never stops the station.
 #include <QString>
+#include <QStringList>
 
 namespace kapro {
 
@@ -18,6 +19,8 @@ enum class NivelRegistro { Info, Aviso, Erro };
 
 // linha 0: no production line (a warning of the station itself).
 void registrarEstacao(NivelRegistro nivel, const QString& estacao, int linha, const QString& texto);
+// Several entries at once, in order, in one write (none is split by a rotation).
+void registrarEstacao(NivelRegistro nivel, const QString& estacao, int linha, const QStringList& textos);
 
 QString pastaRegistro();
 QString mascararSegredos(const QString& texto);

@@ -164,8 +164,7 @@ void TThreadLeitura::IniciarPassadaRegistro() {
 void TThreadLeitura::EncerrarPassadaRegistro(bool guardar) {
     std::lock_guard guard(registroLock);
     if (guardar)
-        for (const QString& linha : std::as_const(linhasPassada))
-            Registrar(NivelRegistro::Info, linha);
+        registrarEstacao(NivelRegistro::Info, vNomeEstacao, vLinhaRun, linhasPassada);
     passadaEmCurso = false;
     linhasPassada.clear();
 }

@@ -44,6 +44,16 @@ TEST_F(RegistroEstacao, OneLinePerEntryWithTimeLevelStationAndLine) {
     EXPECT_TRUE(linhas[1].endsWith(QStringLiteral("AVISO estacao=LINHA1 linha=- Porta indisponível")));
 }
 
+// A reading pass's held-back lines go in one write, each a whole entry of its own, masked.
+TEST_F(RegistroEstacao, SeveralEntriesAtOnceAreEachALine) {
+    registrarEstacao(NivelRegistro::Info, QStringLiteral("LINHA2"), 3,
+                     QStringList{QStringLiteral("Inicia While\nfim"), QStringLiteral("password=xyz987")});
+    const QStringList linhas = conteudo().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_TRUE(linhas[0].endsWith(QStringLiteral(" INFO estacao=LINHA2 linha=3 Inicia While fim")));
+    EXPECT_TRUE(linhas[1].endsWith(QStringLiteral(" INFO estacao=LINHA2 linha=3 password=***")));
+}
+
 TEST_F(RegistroEstacao, PasswordsAreMasked) {
     const struct {
         const char* texto;
