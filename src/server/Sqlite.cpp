@@ -85,7 +85,7 @@ void execScript(sqlite3* db, const QString& sql) {
     }
 }
 
-Statement::Statement(sqlite3* db, const char* sql) : m_db(db), m_sql(sql), m_stmt(takeCached(db, sql)) {
+Statement::Statement(sqlite3* db, const char* sql) : m_db(db), m_stmt(takeCached(db, sql)) {
     if (!m_stmt &&
         sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
@@ -94,7 +94,8 @@ Statement::Statement(sqlite3* db, const char* sql) : m_db(db), m_sql(sql), m_stm
 }
 
 Statement::~Statement() {
-    if (m_stmt && !keep(m_db, m_sql, m_stmt))
+    // Kept under the statement's own copy of its text: the caller's text may be gone by now.
+    if (m_stmt && !keep(m_db, sqlite3_sql(m_stmt), m_stmt))
         sqlite3_finalize(m_stmt);
 }
 

@@ -45,7 +45,6 @@ public:
 
 private:
     sqlite3* m_db;
-    const char* m_sql;
     sqlite3_stmt* m_stmt = nullptr;
 };
 
