@@ -2,8 +2,11 @@
 // port, on a database with a plant-year of history (bench/support/PlantYear): the reading thread of
 // scale station line 1 of the demo plant takes the reading from its reading-source hook instead of
 // the reader and the weighing window, decodes and checks it, records the box in one transaction,
-// draws the box number and waits for the label worker, which writes the ZPL label to a file port;
-// the 800 ms confirmation pause is replaced by a no-op. A box ends when the thread is back at its
+// draws the box number and waits for the label worker, which writes the ZPL label to the printer
+// port; the 800 ms confirmation pause is replaced by a no-op. The port is the null device: a
+// character device takes the bytes as a printer's port does, where a regular file would add the
+// file system's truncation of the previous label to every box (over a millisecond on a disk that
+// discards freed blocks at once). A box ends when the thread is back at its
 // reading source.
 //
 // BM_BoxPipeline/<path> runs the boxes of one path with a recording panel in place of the screen:
@@ -106,8 +109,8 @@ int contar(const QString& sql) {
 // The database server of the run's pg benchmarks; empty: none.
 const QString kServidor = qEnvironmentVariable("KAPRO_BENCH_PG");
 
-// A copy of a database, open for the whole process, with a file as the printer port: a file of the
-// temporary folder, or a database of the server (dropped with the object).
+// A copy of a database, open for the whole process, with the null device as the printer port: a file
+// of the temporary folder, or a database of the server (dropped with the object).
 class Base {
 public:
     Base(bool comHistorico, bool noServidor) {
@@ -129,7 +132,11 @@ public:
                 server::loadDemoPlant(handle);
             }
         }
-        porta = m_dir.filePath(QStringLiteral("LPT1"));
+#ifdef Q_OS_WIN
+        const QString porta = QStringLiteral("NUL");
+#else
+        const QString porta = QStringLiteral("/dev/null");
+#endif
         executar(
             QStringLiteral("UPDATE \"kapro_pcp.parametro_balanca\" SET porta_impressora_1 = '%1'").arg(porta),
             QStringLiteral("UPDATE kapro_pcp.parametro_balanca SET porta_impressora_1 = '%1'").arg(porta));
@@ -165,10 +172,11 @@ public:
             bench::dropServerDatabase(kServidor, m_bancoServidor);
     }
 
-    bool noServidor() const { return !m_bancoServidor.isEmpty(); }
+    bool noServidor() const {
+        return !m_bancoServidor.isEmpty();
+    }
 
     DbHandle handle = 0;
-    QString porta;
 
 private:
     // The database's own text for the back end: the embedded file's or the server's.

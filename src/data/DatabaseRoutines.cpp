@@ -6,7 +6,6 @@
 #include "db/TQuery.h"
 #include "platform/DateTime.h"
 
-#include <QProcessEnvironment>
 #include <QSysInfo>
 #include <stdexcept>
 
@@ -76,10 +75,12 @@ QString escolherNomeEstacao(const std::optional<QString>& clientName, const QStr
 }
 
 QString NomeEstacao() {
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString variable = QStringLiteral("ClientName");
-    return escolherNomeEstacao(
-        env.contains(variable) ? std::optional<QString>(env.value(variable)) : std::nullopt, computerName());
+    // Read on every call (each label asks): one variable, not a copy of the whole environment.
+    const char* variable = "ClientName";
+    return escolherNomeEstacao(qEnvironmentVariableIsSet(variable)
+                                   ? std::optional<QString>(qEnvironmentVariable(variable))
+                                   : std::nullopt,
+                               computerName());
 }
 
 QString UsuarioBanco() {

@@ -1,5 +1,8 @@
 #include "labels/SqlParametros.h"
 
+#include <QStringView>
+#include <algorithm>
+
 namespace kapro {
 
 namespace {
@@ -12,18 +15,19 @@ bool parteNome(QChar c) {
 }
 
 // Position just after the quoted text or comment that starts at i (i itself when none starts there).
-qsizetype pularTrecho(const QString& s, qsizetype i) {
+qsizetype pularTrecho(QStringView s, qsizetype i) {
     const QChar c = s[i];
     if (c == u'\'' || c == u'"') {
         const qsizetype fim = s.indexOf(c, i + 1);
         return fim < 0 ? s.size() : fim + 1; // a doubled quote simply reopens the literal
     }
-    if (s.mid(i, 2) == u"--") {
+    const QStringView par = s.sliced(i).first(std::min<qsizetype>(2, s.size() - i));
+    if (par == u"--") {
         const qsizetype fim = s.indexOf(u'\n', i);
         return fim < 0 ? s.size() : fim + 1;
     }
-    if (s.mid(i, 2) == u"/*") {
-        const qsizetype fim = s.indexOf(QStringLiteral("*/"), i + 2);
+    if (par == u"/*") {
+        const qsizetype fim = s.indexOf(u"*/", i + 2);
         return fim < 0 ? s.size() : fim + 2;
     }
     return i;
