@@ -16,8 +16,10 @@
 // boxes ran (traced on the connection) replayed bare, in the same run, on a copy of the database
 // taken before the boxes, in the same transactions (each commit timed): bare_median_ms, bare_p99_ms
 // and ratio = median / bare median; cpu_ms_per_box is the process's CPU (every thread) per box. The
-// default order's run also reports vs_empty = its median / the empty database's. Run on a loaded machine, the
-// wall-clock figures include waits for a core at each hand-over between threads; the CPU figures do not.
+// trace's own time is taken out of the box times and the CPU figure (trace_ms_per_box says how much).
+// The default order's run also reports vs_empty = its median / the empty database's. Run on a loaded
+// machine, the wall-clock figures include waits for a core at each hand-over between threads; the CPU
+// figures do not.
 // BM_BoxPipeline/pg/<path> runs the same boxes on a PostgreSQL server, in the same run, when
 // KAPRO_BENCH_PG names a database there whose role may create databases (`./run bench` starts a
 // private cluster for it): median and p99 of a box and the process's CPU per box (the bare replay is
@@ -266,7 +268,9 @@ private:
 };
 
 // The statements the connection runs, as SQLite runs them (bound values written in), and where its
-// transactions ended, per box.
+// transactions ended, per box. Writing a statement out with its values takes the trace about a tenth
+// of the reading thread's time; that time is the benchmark's, not the station's, so it is counted
+// (custoCaixa) and taken out of the box's time.
 class Rastro {
 public:
     explicit Rastro(DbHandle handle) : m_conexao(db::sqliteConnectionFor(handle)) {
@@ -289,6 +293,16 @@ public:
     void novaCaixa() {
         std::lock_guard trava(m_lock);
         m_caixas.emplace_back();
+        m_custoCaixa = Clock::duration::zero();
+    }
+    // The trace's own time during the current box, and during the whole run.
+    Clock::duration custoCaixa() {
+        std::lock_guard trava(m_lock);
+        return m_custoCaixa;
+    }
+    Clock::duration custoTotal() {
+        std::lock_guard trava(m_lock);
+        return m_custoTotal;
     }
 
     // Each box's statements again, as the box ran them, on a copy of the database taken before the
@@ -364,13 +378,19 @@ private:
         return ms;
     }
 
-    void registrar(std::string sql) {
+    void registrar(std::string sql, Clock::time_point inicio = {}) {
         std::lock_guard trava(m_lock);
         if (!m_caixas.empty())
             m_caixas.back().push_back(std::move(sql));
+        if (inicio != Clock::time_point{}) {
+            const Clock::duration custo = Clock::now() - inicio;
+            m_custoCaixa += custo;
+            m_custoTotal += custo;
+        }
     }
 
     static int anotar(unsigned, void* contexto, void* p, void* x) {
+        const Clock::time_point inicioAnotacao = Clock::now();
         const char* texto = static_cast<const char*>(x);
         // Statements of triggers run again with their own statement; transaction control is the
         // replay's own (the hooks below say where each transaction ended).
@@ -384,7 +404,7 @@ private:
         for (const char* controle : {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE", "END"})
             if (inicio.rfind(controle, 0) == 0)
                 return 0;
-        static_cast<Rastro*>(contexto)->registrar(std::move(sql));
+        static_cast<Rastro*>(contexto)->registrar(std::move(sql), inicioAnotacao);
         return 0;
     }
     static int confirmada(void* contexto) {
@@ -395,8 +415,10 @@ private:
 
     std::shared_ptr<db::SqliteConnection> m_conexao;
     bool m_ativo = true;
-    std::mutex m_lock; // guards m_caixas (the tracing threads append)
+    std::mutex m_lock; // guards the three below (the tracing threads append)
     std::vector<std::vector<std::string>> m_caixas;
+    Clock::duration m_custoCaixa{};
+    Clock::duration m_custoTotal{};
 
 public:
     int falhas = 0; // statements of the replay that did not run to the end (prepare or step failed)
@@ -481,11 +503,15 @@ void BM_BoxPipeline(benchmark::State& state, const Caminho& c, bool vazia, bool 
         for (auto _ : state) {
             if (rastro)
                 rastro->novaCaixa();
-            const double s = std::chrono::duration<double>(esteira.caixa(leitura(c, preEtiqueta++))).count();
+            const Clock::duration caixa = esteira.caixa(leitura(c, preEtiqueta++));
+            const double s =
+                std::chrono::duration<double>(caixa - (rastro ? rastro->custoCaixa() : Clock::duration{}))
+                    .count();
             state.SetIterationTime(s);
             ms.push_back(s * 1000.0);
         }
-        const double cpuCaixas = bench::processCpuSeconds() - cpuInicio;
+        const double cpuCaixas = bench::processCpuSeconds() - cpuInicio -
+                                 (rastro ? std::chrono::duration<double>(rastro->custoTotal()).count() : 0.0);
         painel->parar();
         painel.reset(); // waits for the thread
 
@@ -499,6 +525,10 @@ void BM_BoxPipeline(benchmark::State& state, const Caminho& c, bool vazia, bool 
             state.counters["bare_p99_ms"] = percentile(msPuro, 0.99);
             state.counters["bare_failed_statements"] = rastro->falhas;
             state.counters["ratio"] = medianaPura > 0 ? mediana / medianaPura : 0;
+            state.counters["trace_ms_per_box"] =
+                ms.empty() ? 0
+                           : std::chrono::duration<double, std::milli>(rastro->custoTotal()).count() /
+                                 static_cast<double>(ms.size());
         }
         state.counters["cpu_ms_per_box"] =
             ms.empty() ? 0 : cpuCaixas * 1000.0 / static_cast<double>(ms.size());
