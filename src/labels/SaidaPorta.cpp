@@ -42,8 +42,9 @@ FalhaPorta escreverTcp(const QString& porta, const QByteArray& dados) {
 FalhaPorta escreverArquivo(const QString& porta, const QByteArray& dados) {
     if (porta.trimmed().isEmpty())
         return FalhaPorta::Conexao;
+    // Unbuffered: the label goes to the port in one write, without a copy in between.
     QFile arquivo(porta);
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return FalhaPorta::Abertura;
     if (arquivo.write(dados) != dados.size())
         return FalhaPorta::Escrita;

@@ -1,7 +1,6 @@
 #include "labels/SqlParametros.h"
 
 #include <QStringView>
-#include <algorithm>
 
 namespace kapro {
 
@@ -14,6 +13,10 @@ bool parteNome(QChar c) {
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
 }
 
+bool comecaCom(QStringView s, qsizetype i, QChar a, QChar b) {
+    return s[i] == a && i + 1 < s.size() && s[i + 1] == b;
+}
+
 // Position just after the quoted text or comment that starts at i (i itself when none starts there).
 qsizetype pularTrecho(QStringView s, qsizetype i) {
     const QChar c = s[i];
@@ -21,12 +24,11 @@ qsizetype pularTrecho(QStringView s, qsizetype i) {
         const qsizetype fim = s.indexOf(c, i + 1);
         return fim < 0 ? s.size() : fim + 1; // a doubled quote simply reopens the literal
     }
-    const QStringView par = s.sliced(i).first(std::min<qsizetype>(2, s.size() - i));
-    if (par == u"--") {
+    if (comecaCom(s, i, u'-', u'-')) {
         const qsizetype fim = s.indexOf(u'\n', i);
         return fim < 0 ? s.size() : fim + 1;
     }
-    if (par == u"/*") {
+    if (comecaCom(s, i, u'/', u'*')) {
         const qsizetype fim = s.indexOf(u"*/", i + 2);
         return fim < 0 ? s.size() : fim + 2;
     }

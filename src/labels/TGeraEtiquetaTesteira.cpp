@@ -172,10 +172,14 @@ void TGeraEtiquetaTesteira::execute() {
 void TGeraEtiquetaTesteira::PrepararExecucao() {
     m_conclusao->iniciar();
     etiqueta.iteracaoEtiquetas = 0;
-    queue([this, pedidas = etiqueta.qtdEtiquetas] { IniciarStatus(pedidas); });
+    // Screen steps that follow each other go in one queued call: each call wakes the UI thread.
+    const int pedidas = etiqueta.qtdEtiquetas;
     if (etiqueta.qtdEtiquetas <= 0)
         etiqueta.qtdEtiquetas = 1;
-    queue([this, total = etiqueta.qtdEtiquetas] { IniciarProgresso(total); });
+    queue([this, pedidas, total = etiqueta.qtdEtiquetas] {
+        IniciarStatus(pedidas);
+        IniciarProgresso(total);
+    });
 }
 
 bool TGeraEtiquetaTesteira::deveTerminar() const {
@@ -205,13 +209,15 @@ void TGeraEtiquetaTesteira::ExecutarEtiquetas() {
             }
         }
         etiqueta.retornoValidacaoTesteira = validouEtq;
-        queue([this, impressas = etiqueta.iteracaoEtiquetas, total = etiqueta.qtdEtiquetas] {
+        const bool confirmar = validouEtq && (etiquetaImpressa || !etiqueta.imprimeTesteira);
+        queue([this, confirmar, impressas = etiqueta.iteracaoEtiquetas, total = etiqueta.qtdEtiquetas] {
             AvancarProgresso();
             AtualizarStatus(impressas, total);
             AtualizarConsultas();
+            if (confirmar)
+                MostrarConfirmacao();
         });
-        if (validouEtq && (etiquetaImpressa || !etiqueta.imprimeTesteira)) {
-            queue([this] { MostrarConfirmacao(); });
+        if (confirmar) {
             pausar(kPausaConfirmacao);
             queue([this] { OcultarConfirmacao(); });
         } else {

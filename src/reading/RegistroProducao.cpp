@@ -85,8 +85,7 @@ void TThreadLeitura::ProcessarLeitura() {
     if (!vERRO.isEmpty())
         return;
     SolicitarEtiqueta(1, vNumeroCaixa);
-    EnfileirarAguardando();
-    EnfileirarAtualizacao();
+    EnfileirarFimDaCaixa();
 }
 
 void TThreadLeitura::ProcessarNaTransacao() {

@@ -182,6 +182,13 @@ void TThreadLeitura::EnfileirarAguardando() {
     queue([this] { guarded([this] { Aguardando(); }); });
 }
 
+void TThreadLeitura::EnfileirarFimDaCaixa() {
+    queue([this] {
+        guarded([this] { Aguardando(); });
+        guarded([this] { ExecutaBotaoAtualizar(); });
+    });
+}
+
 void TThreadLeitura::EnfileirarSincronizar() {
     if (modoPlc())
         confirmacaoPendente = true;

@@ -113,7 +113,9 @@ public:
     // Progress text of the panel, queued in order with the monitor lines.
     void MostrarProgresso(const QString& texto);
     // Hand Aguardando, Sincronizar and ExecutaBotaoAtualizar to the UI thread (reading thread; in order).
+    // A recorded box ends with Aguardando and ExecutaBotaoAtualizar in one call (one wake-up).
     void EnfileirarAguardando();
+    void EnfileirarFimDaCaixa();
     void EnfileirarSincronizar();
     void EnfileirarAtualizacao();
     // A new production-log id from kapro_pcp.sq_producao_automatica, read through Q_Aux.
