@@ -2,6 +2,9 @@
 
 #include "data/DatabaseRoutines.h"
 
+#include <QSet>
+#include <QStringView>
+
 namespace kapro {
 
 namespace {
@@ -113,22 +116,43 @@ QString escrever(const std::vector<Atomo>& a, const QStringList& valores) {
     return saida;
 }
 
+// What stands between each "<<" of the layout and the first ">>" after it. A placeholder whose name
+// has no '>' is in the text only if its name is among them; filling never adds a placeholder (a
+// marker is never empty, so it never joins two pieces of text), so the layout's own list holds for
+// the whole fill.
+QSet<QStringView> nomesEntreMarcas(QStringView zpl) {
+    QSet<QStringView> nomes;
+    for (qsizetype inicio = zpl.indexOf(u"<<"); inicio >= 0; inicio = zpl.indexOf(u"<<", inicio + 1)) {
+        const qsizetype fim = zpl.indexOf(u">>", inicio + 2);
+        if (fim < 0)
+            break;
+        nomes.insert(zpl.sliced(inicio + 2, fim - inicio - 2));
+    }
+    return nomes;
+}
+
 } // namespace
 
 QString preencherZpl(const QString& zpl, const std::vector<ColunaZpl>& colunas) {
+    const QSet<QStringView> nomesDoLayout = nomesEntreMarcas(zpl);
     QString texto = zpl;
     QStringList valores;
+    // Puts the next value's marker in place of "<<nome>>" (every spelling) when the text holds the
+    // name exactly as written.
+    const auto substituir = [&](const QString& nome) {
+        if (!nome.contains(u'>') && !nomesDoLayout.contains(nome))
+            return false;
+        const QString marca = QStringLiteral("<<") + nome + QStringLiteral(">>");
+        if (!texto.contains(marca, Qt::CaseSensitive))
+            return false;
+        texto.replace(marca, marcador(valores.size()), Qt::CaseInsensitive);
+        return true;
+    };
     for (const ColunaZpl& coluna : colunas) {
-        const QString simples = QStringLiteral("<<") + coluna.nome + QStringLiteral(">>");
-        if (texto.contains(simples, Qt::CaseSensitive)) {
-            texto.replace(simples, marcador(valores.size()), Qt::CaseInsensitive);
+        if (substituir(coluna.nome))
             valores << coluna.valor;
-        }
-        const QString unicode = QStringLiteral("<<UNICODE ") + coluna.nome + QStringLiteral(">>");
-        if (texto.contains(unicode, Qt::CaseSensitive)) {
-            texto.replace(unicode, marcador(valores.size()), Qt::CaseInsensitive);
+        if (substituir(QStringLiteral("UNICODE ") + coluna.nome))
             valores << HexParaUnicode(coluna.valor);
-        }
     }
     return escrever(separarAtomos(texto, static_cast<int>(valores.size())), valores);
 }
