@@ -209,15 +209,15 @@ void TGeraEtiquetaTesteira::ExecutarEtiquetas() {
             }
         }
         etiqueta.retornoValidacaoTesteira = validouEtq;
-        const bool confirmar = validouEtq && (etiquetaImpressa || !etiqueta.imprimeTesteira);
-        queue([this, confirmar, impressas = etiqueta.iteracaoEtiquetas, total = etiqueta.qtdEtiquetas] {
+        queue([this, impressas = etiqueta.iteracaoEtiquetas, total = etiqueta.qtdEtiquetas] {
             AvancarProgresso();
             AtualizarStatus(impressas, total);
             AtualizarConsultas();
-            if (confirmar)
-                MostrarConfirmacao();
         });
-        if (confirmar) {
+        if (validouEtq && (etiquetaImpressa || !etiqueta.imprimeTesteira)) {
+            // A call of its own: a message shown while the queries are refreshed runs the calls
+            // queued after it, and the panel must be shown before the call that hides it.
+            queue([this] { MostrarConfirmacao(); });
             pausar(kPausaConfirmacao);
             queue([this] { OcultarConfirmacao(); });
         } else {
