@@ -1,5 +1,11 @@
 // Separation lots and box sampling.
 #include "checks_ambiente.h"
+#include "db/PgConnection.h"
+#include "db/SqliteConnection.h"
+#include "server/Sqlite.h"
+
+#include <QDate>
+#include <sqlite3.h>
 
 namespace kapro::test {
 namespace {
@@ -169,6 +175,79 @@ TEST_F(LoteSeparacao, DuasOrdensAbertasDoMesmoDestinoEhErro0022) {
                              "70,00 Kg, é necessário concluir a mesma!")
                   .arg(b.ordem));
     EXPECT_EQ(thread->numero_op, QString::number(segunda));
+}
+
+// The plans the connection keeps for the reading's statement whose text holds `marca`: SQLite's query
+// plan of the text it prepared; on the server those of its prepared statement for `valores`, as planned
+// for those values (its first runs) and as kept for any values (its later runs).
+QStringList planosDaLeitura(DbFixture& db, const QString& marca, const QString& valores) {
+    QStringList planos;
+    if (onServer()) {
+        const auto conn = db::pgConnectionFor(db.handle());
+        const QString nome =
+            conn->value(QStringLiteral("SELECT name FROM pg_prepared_statements WHERE statement ILIKE '%%1%'")
+                            .arg(marca));
+        for (const char* modo : {"force_custom_plan", "force_generic_plan"}) {
+            conn->exec(QStringLiteral("SET plan_cache_mode = ") + QLatin1String(modo));
+            planos << conn->value(QStringLiteral("EXPLAIN (FORMAT JSON) EXECUTE %1(%2)").arg(nome, valores));
+        }
+        conn->exec(QStringLiteral("RESET plan_cache_mode"));
+        return planos;
+    }
+    const auto conn = db::sqliteConnectionFor(db.handle());
+    QStringList textos;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(conn->db(), nullptr); s; s = sqlite3_next_stmt(conn->db(), s))
+        if (const QString texto = QString::fromUtf8(sqlite3_sql(s));
+            texto.contains(marca, Qt::CaseInsensitive))
+            textos << texto;
+    for (const QString& texto : textos) {
+        server::Statement plano(conn->db(),
+                                (QStringLiteral("EXPLAIN QUERY PLAN ") + texto).toUtf8().constData());
+        QString detalhe;
+        while (plano.step())
+            detalhe += plano.text(3) + QLatin1Char('\n');
+        planos << detalhe;
+    }
+    return planos;
+}
+
+// The box of an export order reads its order's pre-labels of the day among the day's separated
+// pre-labels alone (an index of their own), not among every pre-label of the day; on the server with
+// the table's statistics, both for the box's values and for any values.
+TEST_F(LoteSeparacao, PreEtiquetasDoDiaLidasSoEntreAsSeparadas) {
+    destinoComLotes({});
+    const Id lote = db.loteSeparacao();
+    // A month of pre-labels, one in ten separated, then doubled to about 20,000.
+    for (int dia = 0; dia < 32; ++dia)
+        for (int i = 0; i < 10; ++i)
+            db.preEtiqueta(
+                {{"data_criacao", Variant::dateTime(hoje() - dia)},
+                 {"id_tabela_pcp", b.ordem},
+                 {"id_lote_separacao", i == 0 ? Variant(static_cast<std::int64_t>(lote)) : Variant::null()},
+                 {"peso_liquido", 0.1}});
+    for (int vez = 0; vez < 6; ++vez)
+        db.exec(
+            QStringLiteral(
+                "INSERT INTO kapro_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, "
+                "sequencial_produto, id_tabela_pcp, id_lote_separacao, peso_liquido, pecas, amostra, "
+                "amostra_automatica, data_criacao) "
+                "SELECT id_pre_etiqueta + :n, id_linha_producao, sequencial_produto, id_tabela_pcp, "
+                "id_lote_separacao, peso_liquido, pecas, amostra, amostra_automatica, data_criacao "
+                "FROM kapro_pcp.pre_etiqueta"),
+            {{"n", db.scalar(QStringLiteral("SELECT max(id_pre_etiqueta) FROM kapro_pcp.pre_etiqueta"))}});
+    if (onServer())
+        db::pgConnectionFor(db.handle())->exec(QStringLiteral("ANALYZE kapro_pcp.pre_etiqueta"));
+    iniciar();
+    EXPECT_EQ(ler(b.preEtiqueta, 12), QString());
+
+    const QStringList planos = planosDaLeitura(db, QStringLiteral("total_amostra_automatica"),
+                                               QStringLiteral("'%1', '0', '%2', '%3'")
+                                                   .arg(b.produto)
+                                                   .arg(b.ordem)
+                                                   .arg(QDate::currentDate().toString(Qt::ISODate)));
+    ASSERT_FALSE(planos.isEmpty());
+    for (const QString& plano : planos)
+        EXPECT_TRUE(plano.contains(QLatin1String("ix_pre_etiqueta_dia_separada"))) << plano.toStdString();
 }
 
 } // namespace

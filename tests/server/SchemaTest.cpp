@@ -154,6 +154,72 @@ TEST(SchemaFileTest, VersionsOpenUpgradeAndRefusal) {
     EXPECT_EQ(checksum(path), before);
 }
 
+// The schema of a file: each table's columns (in any order: an upgrade adds a column last) and the
+// text of each index, trigger and view, with runs of blanks as one.
+QStringList schemaLines(const QString& path) {
+    sqlite3* raw = nullptr;
+    EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    QStringList lines;
+    {
+        server::Statement q(
+            raw, "SELECT m.name || ' ' || c.name || ' ' || c.type || ' ' || c.\"notnull\" || ' ' || "
+                 "ifnull(c.dflt_value, '') || ' ' || c.pk "
+                 "FROM sqlite_master m, pragma_table_xinfo(m.name) c WHERE m.type = 'table' "
+                 "UNION ALL SELECT type || ' ' || name || ' ' || ifnull(sql, '') FROM sqlite_master "
+                 "WHERE type <> 'table'");
+        while (q.step())
+            lines << q.text(0).simplified();
+    }
+    sqlite3_close(raw);
+    lines.sort();
+    return lines;
+}
+
+// What each version added, as the text that takes it away from a new file (versions 0 and 1: none).
+const char* const kAddedByVersion[] = {
+    nullptr,
+    nullptr,
+    // 2: the label outcome of each box
+    "ALTER TABLE \"kapro_pcp.producao_automatica\" DROP COLUMN situacao_etiqueta;"
+    "ALTER TABLE \"kapro_pcp.producao_automatica\" DROP COLUMN motivo_etiqueta;",
+    // 3: the running totals
+    "DROP TABLE \"kapro_pcp.total_item_producao\";"
+    "DROP TABLE \"kapro_pcp.total_ordem_produto\";"
+    "DROP INDEX \"kapro_pcp.ix_pre_etiqueta_ordem_separada\";"
+    "DROP INDEX \"kapro_pcp.ix_pre_etiqueta_ordem_ultima\";"
+    "DROP TRIGGER \"kapro_pcp.tg_total_item_producao_inclui\";"
+    "DROP TRIGGER \"kapro_pcp.tg_total_item_producao_altera\";"
+    "DROP TRIGGER \"kapro_pcp.tg_total_item_producao_exclui\";"
+    "DROP TRIGGER \"kapro_pcp.tg_total_ordem_produto_inclui\";"
+    "DROP TRIGGER \"kapro_pcp.tg_total_ordem_produto_altera\";"
+    "DROP TRIGGER \"kapro_pcp.tg_total_ordem_produto_exclui\";",
+    // 4: one success row per pre-label
+    "DROP INDEX \"kapro_pcp.ux_producao_automatica_sucesso\";",
+    // 5: the day's separated pre-labels
+    "DROP INDEX \"kapro_pcp.ix_pre_etiqueta_dia_separada\";",
+};
+
+// A file of each earlier version, upgraded, has the schema of a new file.
+TEST(SchemaFileTest, UpgradeFromEachVersionGivesTheSchemaOfANewFile) {
+    ASSERT_EQ(server::schemaVersion() + 1, static_cast<int>(std::size(kAddedByVersion)));
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath(QStringLiteral("novo.db"));
+    closeConnection(createDatabase(fresh));
+    const QStringList expected = schemaLines(fresh);
+    for (int from = 1; from < server::schemaVersion(); ++from) {
+        const QString path = dir.filePath(QStringLiteral("v%1.db").arg(from));
+        closeConnection(createDatabase(path));
+        QString back;
+        for (int version = server::schemaVersion(); version > from; --version)
+            back += QLatin1String(kAddedByVersion[version]);
+        rawExec(path, (back + QStringLiteral("UPDATE \"kapro.versao_esquema\" SET versao = %1").arg(from))
+                          .toUtf8()
+                          .constData());
+        EXPECT_EQ(upgradeDatabase(path), from);
+        EXPECT_EQ(schemaLines(path), expected) << "from version " << from;
+    }
+}
+
 // A file of the version before the label outcome of each box (the step that adds it is the last one)
 // gets the two nullable columns, and its production-log rows keep what they had.
 TEST(SchemaFileTest, TheFileBeforeTheLabelOutcomeGetsItsColumns) {

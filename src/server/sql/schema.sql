@@ -657,6 +657,11 @@ CREATE INDEX IF NOT EXISTS "kapro_pcp.ix_pre_etiqueta_ordem"
     ON "kapro_pcp.pre_etiqueta" (id_tabela_pcp, sequencial_produto);
 CREATE INDEX IF NOT EXISTS "kapro_pcp.ix_pre_etiqueta_dia"
     ON "kapro_pcp.pre_etiqueta" (trunc(data_criacao), sequencial_produto);
+-- The day's pre-labels that went to a separation lot: the export order's lots of the day read this
+-- range, not every pre-label of the day.
+CREATE INDEX IF NOT EXISTS "kapro_pcp.ix_pre_etiqueta_dia_separada"
+    ON "kapro_pcp.pre_etiqueta" (trunc(data_criacao), id_tabela_pcp, sequencial_produto)
+ WHERE id_lote_separacao IS NOT NULL;
 
 -- Lot entries: one row per produced box (stock movement). Their running totals per order item and
 -- per order and product, and the triggers that keep them, are in totais.sql.
