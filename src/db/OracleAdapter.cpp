@@ -96,6 +96,27 @@ void rewriteConcat(Tokens& t, bool postgres) {
     }
 }
 
+// --- text functions: Oracle has no empty text -----------------------------------------------------
+
+// A text function whose result is empty gives NULL in Oracle (TRIM('  '), SUBSTR past the end, LPAD to
+// 0, TRANSLATE that removes everything), so LENGTH, NVL and IS NULL see NULL; the server gives ''.
+// Runs before the concatenation rewrite, so its nullif is the innermost wrapper of an operand.
+void emptyTextAsNull(Tokens& t) {
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        bool textFunction = false;
+        for (const char* f : {"TRIM", "LTRIM", "RTRIM", "SUBSTR", "LPAD", "RPAD", "TRANSLATE"})
+            textFunction = textFunction || t[i].isWord(f);
+        if (!textFunction || (i > 0 && t[i - 1].isOp(".")))
+            continue;
+        const std::size_t open = nextSignificant(t, i);
+        const std::size_t close = open == npos || !t[open].isOp("(") ? npos : matchForward(t, open);
+        if (close == npos)
+            continue;
+        t[i].before.prepend(QStringLiteral("nullif("));
+        t[close].after += QStringLiteral(", '')");
+    }
+}
+
 // --- names, sequences, keywords, parameters -----------------------------------------------------
 
 // Rewrites the dotted name that starts at i with an ERP schema; returns its last token.
@@ -352,6 +373,8 @@ void aliasFromSubqueries(Tokens& t) {
 }
 
 Tokens adaptTokens(Tokens t, const Context& ctx, bool call) {
+    if (ctx.postgres())
+        emptyTextAsNull(t);
     rewriteConcat(t, ctx.postgres());
     rewriteWords(t, ctx, call);
     rewriteOrderBy(t);

@@ -24,7 +24,8 @@
 // nullif(concat(kapro_nls.texto(a), kapro_nls.texto(b)), '') (bare parameters as ::text; texto writes
 // numbers and dates as the session does); FOR UPDATE and DATE '...' kept; NVL -> coalesce;
 // DECODE(...) -> CASE WHEN e IS NOT DISTINCT FROM s THEN r ... END; GREATEST/LEAST -> orafce's
-// oracle.greatest/oracle.least (NULL when an argument is NULL); SET ROLE -> SELECT
+// oracle.greatest/oracle.least (NULL when an argument is NULL); TRIM, LTRIM, RTRIM, SUBSTR, LPAD,
+// RPAD, TRANSLATE -> nullif(f(...), '') (an empty result is NULL in Oracle); SET ROLE -> SELECT
 // kapro.set_role($1, $2) with the role and password in fixedValues; a subquery in FROM without an alias
 // gets one (kapro_sub1, kapro_sub2...); a quoted upper-case name ("PESO", the unquoted name in Oracle)
 // is written in lower case, as the server folds unquoted names. The rest is as for SQLite; the

@@ -128,6 +128,35 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"''", nullptr}, Case{"case when 'ABC' like 'a%' then 1 else 0 end", "0"},
         Case{"case when 'ABC' like 'A%' then 1 else 0 end", "1"}));
 
+// Oracle has no empty text: a function whose result would be empty gives NULL, inside the statement too.
+INSTANTIATE_TEST_SUITE_P(
+    EmptyText, OracleFunction,
+    ::testing::Values(Case{"length(trim('   '))", nullptr}, Case{"nvl(trim(' '), 'x')", "x"},
+                      Case{"nvl(substr('ABC', 5), 'x')", "x"}, Case{"length(substr('ABC', 2, 0))", nullptr},
+                      Case{"nvl(ltrim('xx', 'x'), 'v')", "v"}, Case{"nvl(rtrim('  '), 'v')", "v"},
+                      Case{"length(replace('--', '-'))", nullptr}, Case{"nvl(lpad('x', 0), 'v')", "v"},
+                      Case{"nvl(trim(' ') || trim(' '), 'v')", "v"}, Case{"length(trim(' ') || 'a')", "1"},
+                      Case{"case when substr('ABC', 4) is null then 1 else 0 end", "1"},
+                      Case{"trim(' a ') || substr('xyz', 2)", "ayz"}));
+
+// $ before the first digit, an overflow all '#' (one for the sign too), and the difference of two
+// dates as the number of days it is.
+INSTANTIATE_TEST_SUITE_P(
+    ToCharModels, OracleFunction,
+    ::testing::Values(
+        Case{"to_char(123.45, '$999.99')", " $123.45"}, Case{"to_char(-123.45, '$999.99')", "-$123.45"},
+        Case{"to_char(0.5, '$99.99')", "   $.50"}, Case{"to_char(-5, '$999MI')", "  $5-"},
+        Case{"to_char(1234.5, 'FM$9G999D00')", "$1.234,50"}, Case{"to_char(12345.6, '999.99')", "#######"},
+        Case{"to_char(12345, '$999')", "#####"}, Case{"to_char(1234567, '9G999')", "######"},
+        Case{"to_char(-12345, 'FM999')", "####"},
+        Case{"to_char(to_date('16/12/2026 12:00', 'DD/MM/YYYY HH24:MI') - to_date('15/12/2026', "
+             "'DD/MM/YYYY'), 'FM990.00')",
+             "1.50"},
+        Case{"to_char(to_date('15/12/2026', 'DD/MM/YYYY') - to_date('16/12/2026 06:00', "
+             "'DD/MM/YYYY HH24:MI'), '90.00')",
+             " -1.25"},
+        Case{"to_char(to_date('17/12/2026', 'DD/MM/YYYY') - to_date('15/12/2026', 'DD/MM/YYYY'))", "2"}));
+
 TEST_F(DbTest, FunctionErrorsCarryOracleTexts) {
     auto errorOf = [&](const char* expr) {
         try {

@@ -22,12 +22,16 @@ RETURNS boolean LANGUAGE sql IMMUTABLE AS $$
     SELECT regexp_replace(p_formato, '"[^"]*"', '', 'g') ~* '[DG]'
 $$;
 
--- TO_CHAR(number, format [, nls]) as Oracle writes it: B blanks a zero, an overflow is all '#'.
+-- TO_CHAR(number, format [, nls]) as Oracle writes it: B blanks a zero, $ goes right before the
+-- number's first digit (after a leading sign), an overflow is all '#' over the model's width and its
+-- sign's.
 CREATE OR REPLACE FUNCTION kapro_nls.to_char(p_numero numeric, p_formato text, p_nls text)
 RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
     caracteres text := kapro_nls.caracteres_numericos(p_nls);
     formato text := p_formato;
+    largura integer := length(pg_catalog.regexp_replace(p_formato, '^FM', '', 'i'));
+    dolar boolean := false;
     saida text;
 BEGIN
     IF p_numero IS NULL OR p_formato IS NULL THEN
@@ -35,17 +39,24 @@ BEGIN
     END IF;
     IF formato ~* '^(FM)?B' THEN
         IF p_numero = 0 THEN
-            RETURN repeat(' ', length(formato) + 1);
+            RETURN repeat(' ', largura + 1);
         END IF;
-        formato := regexp_replace(formato, '^((?:FM)?)B', '\1', 'i');
+        formato := pg_catalog.regexp_replace(formato, '^((?:FM)?)B', '\1', 'i');
+    END IF;
+    IF formato ~* '^(FM)?[BS]*\$' THEN
+        dolar := true;
+        formato := pg_catalog.regexp_replace(formato, '^((?:FM)?[BS]*)\$', '\1', 'i');
     END IF;
     BEGIN
         saida := pg_catalog.to_char(p_numero, formato);
     EXCEPTION WHEN syntax_error OR invalid_parameter_value OR feature_not_supported THEN
         RAISE EXCEPTION 'ORA-01481: invalid number format model';
     END;
-    IF saida ~ '^\s*#+\s*$' THEN
-        RETURN repeat('#', length(saida));
+    IF strpos(saida, '#') > 0 THEN
+        RETURN repeat('#', largura + 1);
+    END IF;
+    IF dolar THEN
+        saida := pg_catalog.regexp_replace(saida, '([0-9.,])', '$\1');
     END IF;
     IF kapro_nls.usa_dg(formato) THEN
         saida := translate(saida, '.,', caracteres);
@@ -70,6 +81,16 @@ RETURNS text LANGUAGE sql IMMUTABLE AS $$
 $$;
 CREATE OR REPLACE FUNCTION kapro_nls.to_char(p_numero double precision)
 RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT kapro_nls.to_char(p_numero::numeric) $$;
+
+-- The difference of two dates is a number of days in Oracle; the server's is an interval.
+CREATE OR REPLACE FUNCTION kapro_nls.dias(p_intervalo interval)
+RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT extract(epoch FROM p_intervalo) / 86400 $$;
+CREATE OR REPLACE FUNCTION kapro_nls.to_char(p_intervalo interval, p_formato text, p_nls text)
+RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT kapro_nls.to_char(kapro_nls.dias(p_intervalo), p_formato, p_nls) $$;
+CREATE OR REPLACE FUNCTION kapro_nls.to_char(p_intervalo interval, p_formato text)
+RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT kapro_nls.to_char(kapro_nls.dias(p_intervalo), p_formato, NULL) $$;
+CREATE OR REPLACE FUNCTION kapro_nls.to_char(p_intervalo interval)
+RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT kapro_nls.to_char(kapro_nls.dias(p_intervalo)) $$;
 
 -- TO_NUMBER(text): the decimal comma (or a point); no group characters.
 CREATE OR REPLACE FUNCTION kapro_nls.to_number(p_texto text)
@@ -327,6 +348,8 @@ RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT p_valor $$;
 CREATE OR REPLACE FUNCTION kapro_nls.texto(p_valor numeric)
 RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT kapro_nls.to_char(p_valor) $$;
 CREATE OR REPLACE FUNCTION kapro_nls.texto(p_valor double precision)
+RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT kapro_nls.to_char(p_valor) $$;
+CREATE OR REPLACE FUNCTION kapro_nls.texto(p_valor interval)
 RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT kapro_nls.to_char(p_valor) $$;
 CREATE OR REPLACE FUNCTION kapro_nls.texto(p_valor timestamp)
 RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT pg_catalog.to_char(p_valor, 'DD/MM/YYYY HH24:MI:SS') $$;
