@@ -43,7 +43,7 @@ QString nomeDoEstado(EstadoImpressora estado) {
     return {};
 }
 
-QByteArray respostaStatusHs(EstadoImpressora estado) {
+QByteArray respostaStatusHs(EstadoImpressora estado, int formatos) {
     const auto flag = [estado](EstadoImpressora e) { return estado == e ? '1' : '0'; };
     // String 1: comms, paper out, pause, label length, formats in buffer, buffer full, diagnostics,
     // partial format, unused, corrupt RAM, under and over temperature.
@@ -51,7 +51,9 @@ QByteArray respostaStatusHs(EstadoImpressora estado) {
     s1 += flag(EstadoImpressora::SemPapel);
     s1 += ',';
     s1 += flag(EstadoImpressora::Pausada);
-    s1 += ",1245,000,";
+    s1 += ",1245,";
+    s1 += QByteArray::number(formatos).rightJustified(3, '0');
+    s1 += ',';
     s1 += flag(EstadoImpressora::BufferCheio);
     s1 += ",0,0,000,0,0,0";
     // String 2: function settings, unused, head up, ribbon out, thermal transfer, print mode, width,
@@ -78,29 +80,63 @@ bool ImpressoraSimulada::escutar(quint16 porta) {
 void ImpressoraSimulada::atender(QTcpSocket* socket) {
     socket->setParent(this);
     auto dados = std::make_shared<QByteArray>();
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket, dados] {
+    auto chegando = std::make_shared<bool>(false);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, dados, chegando] {
         *dados += socket->readAll();
         // A query answered is taken out of the data, so a label never carries it.
         for (qsizetype at; (at = dados->indexOf(kConsultaStatus)) >= 0;) {
             dados->remove(at, kConsultaStatus.size());
             ++m_consultas;
             if (!m_silencio)
-                socket->write(respostaStatusHs(m_estado));
+                socket->write(respostaStatusHs(m_estado, static_cast<int>(retidas()) + m_chegando));
+        }
+        if (!dados->isEmpty() && !*chegando) {
+            *chegando = true;
+            ++m_chegando;
         }
     });
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket, dados] {
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket, dados, chegando] {
         *dados += socket->readAll();
         socket->deleteLater();
+        if (*chegando)
+            --m_chegando;
         if (dados->isEmpty())
             return;
-        {
+        if (m_estado != EstadoImpressora::Pronta) {
             std::lock_guard trava(m_lock);
-            m_etiquetas.push_back(*dados);
+            m_retidas.push_back(*dados);
+            return;
         }
-        m_guardou.notify_all();
-        if (aoGuardar)
-            aoGuardar(*dados);
+        guardar(*dados);
     });
+}
+
+void ImpressoraSimulada::guardar(const QByteArray& etiqueta) {
+    {
+        std::lock_guard trava(m_lock);
+        m_etiquetas.push_back(etiqueta);
+    }
+    m_guardou.notify_all();
+    if (aoGuardar)
+        aoGuardar(etiqueta);
+}
+
+void ImpressoraSimulada::definirEstado(EstadoImpressora estado) {
+    m_estado = estado;
+    if (estado != EstadoImpressora::Pronta)
+        return;
+    std::vector<QByteArray> retidas;
+    {
+        std::lock_guard trava(m_lock);
+        retidas.swap(m_retidas);
+    }
+    for (const QByteArray& etiqueta : retidas)
+        guardar(etiqueta);
+}
+
+std::size_t ImpressoraSimulada::retidas() const {
+    std::lock_guard trava(m_lock);
+    return m_retidas.size();
 }
 
 std::vector<QByteArray> ImpressoraSimulada::etiquetas() const {

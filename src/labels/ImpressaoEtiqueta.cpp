@@ -3,7 +3,9 @@
 #include "db/TQuery.h"
 #include "labels/ArquivoEtiqueta.h"
 #include "labels/LayoutTexto.h"
+#include "labels/SaidaSpool.h"
 #include "labels/SqlParametros.h"
+#include "labels/StatusImpressora.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "labels/U_EtiquetaZPL.h"
 #include "labels/VinculoParametro.h"
@@ -201,9 +203,20 @@ bool TGeraEtiquetaTesteira::ImprimirEtiqueta(bool secundaria) {
                 20);
         throw AbortoEtiqueta();
     }
-    etiquetaImpressa = cabecalho.fieldByName(QStringLiteral("NOVO_LAYOUT")).asInteger() == 1
-                           ? imprimirZpl(cabecalho, idLayout)
-                           : imprimirTexto(cabecalho, idLayout);
+    const bool zpl = cabecalho.fieldByName(QStringLiteral("NOVO_LAYOUT")).asInteger() == 1;
+    if (!secundaria) {
+        // A ZPL layout goes to the port itself, also on a spooled request; a text layout to the
+        // queue when spooled. A queue on a raw socket is a label printer the plant put in the
+        // spooler (its device address takes no option of ours): asked, as a ZPL printer is.
+        const bool fila = etiqueta.usaSpoolImpressora && !zpl;
+        m_portaStatus = fila ? enderecoRedeDaFila(QString()) : etiqueta.portaImpressora.trimmed();
+        m_perguntarStatus = perguntarStatusImpressora(m_portaStatus, zpl || fila);
+        if (!impressoraPronta()) {
+            etiquetaImpressa = false;
+            return false;
+        }
+    }
+    etiquetaImpressa = zpl ? imprimirZpl(cabecalho, idLayout) : imprimirTexto(cabecalho, idLayout);
     return etiquetaImpressa;
 }
 

@@ -13,6 +13,8 @@ namespace {
 
 constexpr auto kPrefixoTcp = QLatin1String("tcp://");
 
+thread_local std::function<void()> t_avisoEnvio; // this thread's notice, see AvisoEnvio
+
 FalhaPorta escreverTcp(const QString& porta, const QByteArray& dados) {
     const QUrl url(porta);
     if (!url.isValid() || url.host().isEmpty() || url.port() <= 0 ||
@@ -22,6 +24,7 @@ FalhaPorta escreverTcp(const QString& porta, const QByteArray& dados) {
     socket.connectToHost(url.host(), static_cast<quint16>(url.port()));
     if (!socket.waitForConnected(static_cast<int>(kTempoConexaoRede.count())))
         return FalhaPorta::Abertura;
+    avisarEnvio();
     if (socket.write(dados) != dados.size())
         return FalhaPorta::Escrita;
     while (socket.bytesToWrite() > 0) {
@@ -46,6 +49,7 @@ FalhaPorta escreverArquivo(const QString& porta, const QByteArray& dados) {
     QFile arquivo(porta);
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return FalhaPorta::Abertura;
+    avisarEnvio();
     if (arquivo.write(dados) != dados.size())
         return FalhaPorta::Escrita;
     if (!arquivo.flush())
@@ -55,6 +59,19 @@ FalhaPorta escreverArquivo(const QString& porta, const QByteArray& dados) {
 }
 
 } // namespace
+
+AvisoEnvio::AvisoEnvio(std::function<void()> aviso) : m_anterior(std::move(t_avisoEnvio)) {
+    t_avisoEnvio = std::move(aviso);
+}
+
+AvisoEnvio::~AvisoEnvio() {
+    t_avisoEnvio = std::move(m_anterior);
+}
+
+void avisarEnvio() {
+    if (t_avisoEnvio)
+        t_avisoEnvio();
+}
 
 bool portaImpressoraPadrao(const QString& porta) {
     return porta == u"TSPRN" || porta == u"PRN";
@@ -75,6 +92,7 @@ FalhaPorta imprimirNaImpressoraPadrao(const QString& texto) {
     QPainter pintor;
     if (!pintor.begin(&impressora))
         return FalhaPorta::Abertura;
+    avisarEnvio();
     pintor.setFont(QFont(QStringLiteral("Monospace"), 10));
     const int altura = pintor.fontMetrics().lineSpacing();
     const QRect pagina = pintor.viewport();

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <functional>
 
 namespace kapro {
 
@@ -17,6 +18,22 @@ enum class FalhaPorta {
 
 inline constexpr std::chrono::milliseconds kTempoConexaoRede{3000};
 inline constexpr std::chrono::milliseconds kTempoEscritaRede{5000};
+
+// The moment a label leaves: every output of this file and the spooler's call avisarEnvio() once the
+// printer is reached and just before its bytes are handed over. A thread installs its notice for a
+// scope (the label worker, around each label); without one avisarEnvio does nothing. A notice that
+// throws stops the send: the exception leaves the output.
+class AvisoEnvio {
+public:
+    explicit AvisoEnvio(std::function<void()> aviso);
+    ~AvisoEnvio();
+    AvisoEnvio(const AvisoEnvio&) = delete;
+    AvisoEnvio& operator=(const AvisoEnvio&) = delete;
+
+private:
+    std::function<void()> m_anterior;
+};
+void avisarEnvio();
 
 // "TSPRN" and "PRN", exactly: the default printer.
 bool portaImpressoraPadrao(const QString& porta);

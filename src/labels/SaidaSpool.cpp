@@ -1,5 +1,7 @@
 #include "labels/SaidaSpool.h"
 
+#include "labels/SaidaPorta.h"
+
 #include <QFile>
 #include <QUrl>
 
@@ -52,6 +54,7 @@ ResultadoSpool enviarJobSpool(const QString& arquivo, const QString& impressora)
     const QByteArray fila = destino->name;
     cupsFreeDests(1, destino);
 
+    avisarEnvio(); // before the job exists, so that a notice that throws leaves none behind
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, fila.constData(), "Etiqueta", 0, nullptr);
     if (job <= 0)
         return falhou(EtapaSpool::Adicao, codigoCups());

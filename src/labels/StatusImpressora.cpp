@@ -4,6 +4,7 @@
 #include <QList>
 #include <QTcpSocket>
 #include <QUrl>
+#include <QUrlQuery>
 #include <map>
 #include <mutex>
 
@@ -57,10 +58,12 @@ QString textoCondicao(CondicaoImpressora condicao) {
     return {};
 }
 
-std::optional<CondicaoImpressora> lerRespostaHs(const QByteArray& resposta) {
+std::optional<CondicaoImpressora> lerRespostaHs(const QByteArray& resposta, int* pendentes) {
     const auto q = quadros(resposta);
     if (q.size() < 3 || q[0].size() < 12 || q[1].size() < 11)
         return std::nullopt;
+    if (pendentes)
+        *pendentes = q[0][4].trimmed().toInt() + q[1][8].trimmed().toInt();
     if (marcado(q[1], 2))
         return CondicaoImpressora::CabecaAberta;
     if (marcado(q[0], 1))
@@ -78,8 +81,19 @@ bool impressoraDeRede(const QString& porta) {
     return porta.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive);
 }
 
-std::optional<CondicaoImpressora> consultarStatusImpressora(const QString& porta,
-                                                            std::chrono::milliseconds timeout) {
+bool perguntarStatusImpressora(const QString& porta, bool padrao) {
+    if (!impressoraDeRede(porta))
+        return false;
+    const QString opcao = QUrlQuery(QUrl(porta)).queryItemValue(QStringLiteral("hs"));
+    if (opcao == u"1")
+        return true;
+    if (opcao == u"0")
+        return false;
+    return padrao;
+}
+
+std::optional<CondicaoImpressora>
+consultarStatusImpressora(const QString& porta, std::chrono::milliseconds timeout, int* pendentes) {
     const QUrl url(porta);
     if (!url.isValid() || url.host().isEmpty() || url.port() <= 0)
         return std::nullopt;
@@ -101,7 +115,7 @@ std::optional<CondicaoImpressora> consultarStatusImpressora(const QString& porta
             socket.waitForBytesWritten(static_cast<int>(restante()));
         else if (socket.waitForReadyRead(static_cast<int>(restante())))
             resposta += socket.readAll();
-        condicao = lerRespostaHs(resposta);
+        condicao = lerRespostaHs(resposta, pendentes);
     }
     socket.abort();
     return condicao.value_or(CondicaoImpressora::SemResposta);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -47,6 +48,20 @@ private:
 
 public:
     std::array<std::byte, 96> FDummy{};
+};
+
+// What became of one label: not printed (never sent, or its send failed), printed, or sent to a
+// printer that could not confirm it (it may have printed, or may print later).
+enum class SaidaEtiqueta { NaoImpressa, Impressa, SemConfirmacao };
+
+// A requester's notices about the output of each label of its request; both are called on the
+// worker's thread and may be empty. antesDoEnvio runs just before the label's bytes are handed to the
+// printer (once per label); when it throws, nothing is sent and the label is not printed.
+// aoConcluir gets the label's outcome and its reason as soon as they are known, before the
+// confirmation pause.
+struct AvisosEtiqueta {
+    std::function<void()> antesDoEnvio;
+    std::function<void(SaidaEtiqueta saida, const QString& motivo)> aoConcluir;
 };
 
 struct TEtiqueta {
@@ -161,6 +176,7 @@ struct TEtiqueta {
     QString codigoBarrasEtiquetaInterna;
     Variant idRecepcaoOrigem;
     Variant idRastreioOrigem;
+    AvisosEtiqueta avisos; // not request data: the requester's notices, copied with the request
 };
 
 } // namespace kapro

@@ -4,12 +4,14 @@
 #include "db/TQuery.h"
 #include "dialogs/U_MensagemPadrao.h"
 #include "labels/FormatoNumero.h"
+#include "labels/SaidaPorta.h"
 #include "labels/SaidaSpool.h"
 #include "labels/StatusImpressora.h"
 #include "platform/Format.h"
 #include "platform/UiThread.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QWidget>
@@ -50,6 +52,13 @@ const QString kSqlNumeracao = QStringLiteral(
     "kapro_pcp.parametro_numero_etiqueta p,         kapro_fis.empresa e   where p.codigo_empresa = "
     "e.codigo_empresa      and e.codigo_empresa = :codigo_empresa ");
 
+// How long a ready printer may take to print a label before it counts as not confirmed.
+constexpr std::chrono::milliseconds kTempoConfirmacao{3000};
+const QString kMotivoNadaEnviado =
+    QStringLiteral("Nada foi enviado à impressora: o layout não gerou etiqueta para a caixa");
+const QString kMotivoSemConfirmacao =
+    QStringLiteral("Etiqueta enviada sem confirmação da impressora (%1): verifique a caixa");
+
 void reabrir(TQuery* q) {
     q->close();
     q->open();
@@ -64,9 +73,9 @@ bool TConclusaoEtiqueta::processoTerminado() const {
     return m_terminado;
 }
 
-bool TConclusaoEtiqueta::etiquetaImpressa() const {
+SaidaEtiqueta TConclusaoEtiqueta::saida() const {
     std::lock_guard trava(m_lock);
-    return m_impressa;
+    return m_saida;
 }
 
 QString TConclusaoEtiqueta::motivoFalha() const {
@@ -98,11 +107,11 @@ bool TConclusaoEtiqueta::esperar(std::chrono::milliseconds timeout) const {
     return m_terminado;
 }
 
-void TConclusaoEtiqueta::terminar(bool etiquetaImpressa, const QString& motivoFalha) {
+void TConclusaoEtiqueta::terminar(SaidaEtiqueta saida, const QString& motivoFalha) {
     {
         std::lock_guard trava(m_lock);
-        m_impressa = etiquetaImpressa;
-        m_motivoFalha = etiquetaImpressa ? QString() : motivoFalha;
+        m_saida = saida;
+        m_motivoFalha = saida == SaidaEtiqueta::Impressa ? QString() : motivoFalha;
         m_terminado = true;
     }
     m_terminou.notify_all();
@@ -160,13 +169,16 @@ void TGeraEtiquetaTesteira::execute() {
     std::unique_lock<TFixCriticalSection> trava(SecaoCriticaEtiqueta(), std::defer_lock);
     if (!etiqueta.usaSpoolImpressora)
         trava.lock();
+    SaidaEtiqueta saida = SaidaEtiqueta::NaoImpressa;
     try {
         PrepararExecucao();
-        ExecutarEtiquetas();
+        saida = ExecutarEtiquetas();
     } catch (...) {
-        // A failure that leaves the loop ends the run; its message, if any, was already shown.
+        // A failure that leaves the loop ends the run; its message, if any, was already shown. A
+        // label whose bytes had gone out may have printed all the same.
+        saida = m_enviada ? SaidaEtiqueta::SemConfirmacao : SaidaEtiqueta::NaoImpressa;
     }
-    m_conclusao->terminar(etiquetaImpressa, m_motivoFalha);
+    m_conclusao->terminar(saida, m_motivoFalha);
 }
 
 void TGeraEtiquetaTesteira::PrepararExecucao() {
@@ -186,10 +198,11 @@ bool TGeraEtiquetaTesteira::deveTerminar() const {
     return terminated() || m_conclusao->terminoSolicitado();
 }
 
-void TGeraEtiquetaTesteira::ExecutarEtiquetas() {
+SaidaEtiqueta TGeraEtiquetaTesteira::ExecutarEtiquetas() {
+    SaidaEtiqueta saida = SaidaEtiqueta::NaoImpressa;
     for (int i = 0; i < etiqueta.qtdEtiquetas; ++i) {
         if (deveTerminar())
-            return;
+            return saida;
         ++etiqueta.iteracaoEtiquetas;
         if (etiqueta.numeroCaixa.toUpper() != u"ISENTO" &&
             (etiqueta.numeroCaixa.isEmpty() || etiqueta.iteracaoEtiquetas > 1))
@@ -198,15 +211,10 @@ void TGeraEtiquetaTesteira::ExecutarEtiquetas() {
         etiqueta.retornoValidacaoTesteira = validouEtq;
         m_motivoFalha.clear();
         if (validouEtq && etiqueta.imprimeTesteira) {
-            // A printer that is not ready gets no label: it would keep it and print it whenever it
-            // is ready again, after the box has been reprinted.
-            etiquetaImpressa = false;
-            if (impressoraPronta()) {
-                if (ImprimirEtiqueta(false))
-                    ImprimirEtiqueta(true);
-                if (etiquetaImpressa)
-                    etiquetaImpressa = impressoraPronta();
-            }
+            saida = imprimirEConfirmar();
+            etiquetaImpressa = saida == SaidaEtiqueta::Impressa;
+            if (etiqueta.avisos.aoConcluir)
+                etiqueta.avisos.aoConcluir(saida, m_motivoFalha);
         }
         etiqueta.retornoValidacaoTesteira = validouEtq;
         queue([this, impressas = etiqueta.iteracaoEtiquetas, total = etiqueta.qtdEtiquetas] {
@@ -224,6 +232,34 @@ void TGeraEtiquetaTesteira::ExecutarEtiquetas() {
             etiqueta.retornoValidacaoTesteira = etiquetaImpressa;
         }
     }
+    return saida;
+}
+
+// One label with the primary and the secondary layout. The requester hears of the moment its bytes
+// are handed to the printer (before they are), so that a station stopped after that moment knows the
+// label may be out.
+SaidaEtiqueta TGeraEtiquetaTesteira::imprimirEConfirmar() {
+    m_enviada = false;
+    m_perguntarStatus = false;
+    m_portaStatus.clear();
+    const AvisoEnvio aviso([this] {
+        if (m_enviada)
+            return;
+        if (etiqueta.avisos.antesDoEnvio)
+            etiqueta.avisos.antesDoEnvio();
+        m_enviada = true;
+    });
+    etiquetaImpressa = false;
+    if (ImprimirEtiqueta(false))
+        ImprimirEtiqueta(true);
+    if (!etiquetaImpressa)
+        return SaidaEtiqueta::NaoImpressa;
+    if (!m_enviada) {
+        // A layout that made no label (its data SQL returned no row) printed nothing.
+        m_motivoFalha = kMotivoNadaEnviado;
+        return SaidaEtiqueta::NaoImpressa;
+    }
+    return confirmarImpressao();
 }
 
 QString TGeraEtiquetaTesteira::GerarNumeroCaixa() {
@@ -269,15 +305,14 @@ QString TGeraEtiquetaTesteira::GerarNumeroCaixa() {
     }
 }
 
-// Asks a network printer for its status (other ports cannot say: ready). The operator sees each
-// condition once, not once per label; a printer that refuses the connection is left to the send,
-// which reports that with its own message.
+// Before a label: a printer that is not ready gets none (it would keep it and print it whenever it
+// is ready again, after the box has been reprinted). Only printers that are asked (m_portaStatus and
+// m_perguntarStatus, set by the print job once it knows the layout) are; the others count as ready. The
+// operator sees each condition once, not once per label; a printer that refuses the connection is left to the
+// send, which reports that with its own message.
 bool TGeraEtiquetaTesteira::impressoraPronta() {
-    // A spooled label goes to the default queue; a queue whose device is a raw socket is a network
-    // printer that can say how it is.
-    const QString porta =
-        etiqueta.usaSpoolImpressora ? enderecoRedeDaFila(QString()) : etiqueta.portaImpressora.trimmed();
-    if (!impressoraDeRede(porta))
+    const QString& porta = m_portaStatus;
+    if (!m_perguntarStatus || !impressoraDeRede(porta))
         return true;
     const std::optional<CondicaoImpressora> condicao = consultarStatusImpressora(porta);
     if (!condicao)
@@ -289,6 +324,36 @@ bool TGeraEtiquetaTesteira::impressoraPronta() {
         return true;
     m_motivoFalha = texto;
     return false;
+}
+
+// After a sent label: printed once the printer says it is ready with nothing left to print. A
+// printer that turned not ready, or does not answer, may have printed it or may print it later: the
+// label is sent and not confirmed, never failed (a reprint could make a second label).
+SaidaEtiqueta TGeraEtiquetaTesteira::confirmarImpressao() {
+    const QString& porta = m_portaStatus;
+    if (!m_perguntarStatus || !impressoraDeRede(porta))
+        return SaidaEtiqueta::Impressa;
+    QElapsedTimer relogio;
+    relogio.start();
+    for (;;) {
+        int pendentes = 0;
+        const std::optional<CondicaoImpressora> condicao =
+            consultarStatusImpressora(porta, kTempoStatusImpressora, &pendentes);
+        const CondicaoImpressora c = condicao.value_or(CondicaoImpressora::SemResposta);
+        if (c == CondicaoImpressora::Pronta && pendentes == 0)
+            return SaidaEtiqueta::Impressa;
+        if (c != CondicaoImpressora::Pronta) {
+            if (condicaoNova(porta, c))
+                mostrar(QStringLiteral("Impressora de etiquetas %1: %2!").arg(porta, textoCondicao(c)), 20);
+            m_motivoFalha = kMotivoSemConfirmacao.arg(textoCondicao(c));
+            return SaidaEtiqueta::SemConfirmacao;
+        }
+        if (relogio.elapsed() >= kTempoConfirmacao.count()) {
+            m_motivoFalha = kMotivoSemConfirmacao.arg(QStringLiteral("etiqueta ainda na impressora"));
+            return SaidaEtiqueta::SemConfirmacao;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 void TGeraEtiquetaTesteira::MostrarMensagem() {

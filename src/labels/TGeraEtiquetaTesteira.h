@@ -33,11 +33,14 @@ class TConclusaoEtiqueta {
 public:
     // False from the run's first step until its last; true afterwards.
     bool processoTerminado() const;
-    // Outcome of the run's last print (false when nothing was printed); valid once the run has ended.
-    // A network printer's label counts as printed once the printer reported itself ready after it.
-    bool etiquetaImpressa() const;
-    // Why the last label was not printed: the printer's condition ("sem papel") or the last operator
-    // message of the run; empty when it was printed. Valid once the run has ended.
+    // Outcome of the run's last label (NaoImpressa when nothing was printed); valid once the run
+    // has ended. A label sent to a printer that is asked for its status counts as printed once the
+    // printer reported itself ready with nothing left to print; sent without that, it is
+    // SemConfirmacao.
+    SaidaEtiqueta saida() const;
+    bool etiquetaImpressa() const { return saida() == SaidaEtiqueta::Impressa; }
+    // Why the last label was not printed or not confirmed: the printer's condition ("sem papel") or
+    // the last operator message of the run; empty when it was printed. Valid once the run has ended.
     QString motivoFalha() const;
     // Asks the worker to stop before its next label.
     void solicitarTermino();
@@ -49,12 +52,12 @@ public:
 private:
     friend class TGeraEtiquetaTesteira;
     void iniciar();
-    void terminar(bool etiquetaImpressa, const QString& motivoFalha);
+    void terminar(SaidaEtiqueta saida, const QString& motivoFalha);
 
-    mutable std::mutex m_lock; // guards the three flags and the reason below
+    mutable std::mutex m_lock; // guards the flags, the outcome and the reason below
     mutable std::condition_variable m_terminou;
     bool m_terminado = false;
-    bool m_impressa = false;
+    SaidaEtiqueta m_saida = SaidaEtiqueta::NaoImpressa;
     bool m_terminoSolicitado = false;
     QString m_motivoFalha;
 };
@@ -87,12 +90,14 @@ private:
 
     // Run steps.
     void PrepararExecucao();
-    void ExecutarEtiquetas();
+    SaidaEtiqueta ExecutarEtiquetas(); // the outcome of the last label
     QString GerarNumeroCaixa();
     void MostrarMensagem();
     void mostrar(const QString& mensagem, int tamanhoFonte);
     bool deveTerminar() const;
+    SaidaEtiqueta imprimirEConfirmar();
     bool impressoraPronta();
+    SaidaEtiqueta confirmarImpressao();
 
     // Screen steps (UI thread only, queued).
     void IniciarStatus(int pedidas);
@@ -120,7 +125,10 @@ private:
     int tamanhoFonteMsg = 0;
     bool disparaSomErro = false;
     int quantidadeEtiquetasInternas = 0;
-    QString m_motivoFalha; // of the current label
+    QString m_motivoFalha;          // of the current label
+    bool m_enviada = false;         // the current label's bytes were handed to the printer
+    QString m_portaStatus;          // the network address of the current label's printer, if any
+    bool m_perguntarStatus = false; // that printer is asked for its status
 
 protected:
     TEtiqueta etiqueta;

@@ -15,11 +15,17 @@ namespace kapro {
 namespace {
 
 const QString kBaseDados = QStringLiteral("Data_Base");
+const QString kMensagemResolucaoInvalida =
+    QStringLiteral("Resolução da impressora de etiquetas (%1) não prevista para o Layout Etiqueta (%2): "
+                   "use 1 (203 dpi), 2 (300 dpi) ou 3 (600 dpi). Por favor verifique.");
 
 [[noreturn]] void falhar(const QString& mensagem) {
     throw std::runtime_error(mensagem.toStdString());
 }
 
+// A station whose resolution was never set (a row written by hand or by a tool that leaves it
+// NULL) prints at 203 dpi, as a station without a row does: an empty value would match no ZPL
+// column and send nothing.
 QString resolucaoDaEstacao() {
     TQuery q(kBaseDados);
     q.setSql(QStringLiteral("select B.RESOLUCAO_IMPRESSORA_ZEBRA from kapro_pcp.parametro_balanca b where "
@@ -27,7 +33,8 @@ QString resolucaoDaEstacao() {
     q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(EmpresaAtual().toInt64());
     q.paramByName(QStringLiteral("estacao")).setAsString(NomeEstacao());
     q.open();
-    return q.isEmpty() ? QStringLiteral("1") : q.field(0).asString();
+    const QString resolucao = q.isEmpty() ? QString() : q.field(0).asString().trimmed();
+    return resolucao.isEmpty() ? QStringLiteral("1") : resolucao;
 }
 
 struct LayoutZpl {
@@ -65,8 +72,10 @@ LayoutZpl lerLayout(double idLayout, const QString& resolucao) {
             falhar(QStringLiteral(
                        "O campo Código ZPL %1 dpi do Layout Etiqueta (%2) está vazio. Por favor verifique.")
                        .arg(QLatin1String(c.dpi), id));
+        return layout;
     }
-    return layout;
+    // Any other value has no ZPL: the label would go nowhere while the box counted as labelled.
+    falhar(kMensagemResolucaoInvalida.arg(resolucao, id));
 }
 
 void conferirEVincular(TQuery& dados, const TParametrosEtiquetaList& parametros, const QString& id) {

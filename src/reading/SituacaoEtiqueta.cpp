@@ -11,40 +11,75 @@ const QString kSqlResultado = QStringLiteral("update kapro_pcp.producao_automati
                                              "   set situacao_etiqueta = :situacao, motivo_etiqueta = :motivo"
                                              " where id_producao_automatica = :id_producao_automatica");
 
-void executarResultado(TQuery& q, const Variant& id, bool impressa, const QString& motivo) {
+void executarResultado(TQuery& q, const Variant& id, const QString& situacao, const QString& motivo) {
     q.setSql(kSqlResultado);
-    q.paramByName(QStringLiteral("situacao")).setAsString(impressa ? kImpressa : kFalhou);
-    q.paramByName(QStringLiteral("motivo")).setAsString(impressa ? QString() : motivo.left(400));
+    q.paramByName(QStringLiteral("situacao")).setAsString(situacao);
+    q.paramByName(QStringLiteral("motivo")).setAsString(situacao == kImpressa ? QString() : motivo.left(400));
     q.paramByName(QStringLiteral("id_producao_automatica")).setValue(id);
     q.execSql();
 }
 
-} // namespace
-
-void gravarResultado(const Variant& idProducaoAutomatica, bool impressa, const QString& motivo) {
-    TQuery q;
-    executarResultado(q, idProducaoAutomatica, impressa, motivo);
-}
-
-int recuperarPendentes(const QString& estacao) {
-    Transaction transacao;
+// Marks this station's rows left in one state with another, and a reason; returns how many.
+int marcarDeixadas(const QString& estacao, const QString& de, const QString& para, const QString& motivo) {
     TQuery q;
     q.setSql(QStringLiteral("select pa.id_producao_automatica from kapro_pcp.producao_automatica pa"
                             "  join kapro_pcp.lote_entrada le on le.id_lote_entrada = pa.id_lote_entrada"
-                            " where pa.situacao_etiqueta = :pendente and le.nome_terminal = :estacao"));
-    q.paramByName(QStringLiteral("pendente")).setAsString(kPendente);
+                            " where pa.situacao_etiqueta = :situacao and le.nome_terminal = :estacao"));
+    q.paramByName(QStringLiteral("situacao")).setAsString(de);
     q.paramByName(QStringLiteral("estacao")).setAsString(estacao);
     q.open();
     int marcadas = 0;
     TQuery marca;
     for (q.first(); !q.eof(); q.next(), ++marcadas)
-        executarResultado(marca, q.fieldByName(QStringLiteral("id_producao_automatica")).value(), false,
-                          kMotivoInterrompida);
-    transacao.commit();
+        executarResultado(marca, q.fieldByName(QStringLiteral("id_producao_automatica")).value(), para,
+                          motivo);
     return marcadas;
 }
 
-void registrarReimpressao(const Variant& idProducaoAutomatica, bool impressa, const QString& motivo) {
+} // namespace
+
+QString situacaoDaSaida(SaidaEtiqueta saida) {
+    switch (saida) {
+    case SaidaEtiqueta::Impressa:
+        return kImpressa;
+    case SaidaEtiqueta::SemConfirmacao:
+        return kVerificar;
+    case SaidaEtiqueta::NaoImpressa:
+        break;
+    }
+    return kFalhou;
+}
+
+void marcarEnviada(const Variant& idProducaoAutomatica) {
+    TQuery q;
+    executarResultado(q, idProducaoAutomatica, kEnviada, QString());
+}
+
+void gravarResultado(const Variant& idProducaoAutomatica, SaidaEtiqueta saida, const QString& motivo) {
+    TQuery q;
+    executarResultado(q, idProducaoAutomatica, situacaoDaSaida(saida), motivo);
+}
+
+QString situacao(const Variant& idProducaoAutomatica) {
+    TQuery q;
+    q.setSql(QStringLiteral("select situacao_etiqueta from kapro_pcp.producao_automatica"
+                            " where id_producao_automatica = :id_producao_automatica"));
+    q.paramByName(QStringLiteral("id_producao_automatica")).setValue(idProducaoAutomatica);
+    q.open();
+    return q.isEmpty() ? QString() : q.field(0).asString();
+}
+
+Recuperadas recuperarPendentes(const QString& estacao) {
+    Transaction transacao;
+    Recuperadas r;
+    r.falhas = marcarDeixadas(estacao, kPendente, kFalhou, kMotivoInterrompida);
+    r.verificar = marcarDeixadas(estacao, kEnviada, kVerificar, kMotivoEnviadaInterrompida);
+    transacao.commit();
+    return r;
+}
+
+void registrarReimpressao(const Variant& idProducaoAutomatica, SaidaEtiqueta saida, const QString& motivo) {
+    const bool impressa = saida == SaidaEtiqueta::Impressa;
     Transaction transacao;
     TQuery q;
     q.setSql(QStringLiteral(
@@ -58,12 +93,12 @@ void registrarReimpressao(const Variant& idProducaoAutomatica, bool impressa, co
         "   from kapro_pcp.producao_automatica pa"
         "  where pa.id_producao_automatica = :id_producao_automatica"));
     q.paramByName(QStringLiteral("mensagem")).setAsString(kMensagemReimpressao);
-    q.paramByName(QStringLiteral("situacao")).setAsString(impressa ? kImpressa : kFalhou);
+    q.paramByName(QStringLiteral("situacao")).setAsString(situacaoDaSaida(saida));
     q.paramByName(QStringLiteral("motivo")).setAsString(impressa ? QString() : motivo.left(400));
     q.paramByName(QStringLiteral("id_producao_automatica")).setValue(idProducaoAutomatica);
     q.execSql();
     if (impressa)
-        executarResultado(q, idProducaoAutomatica, true, QString());
+        executarResultado(q, idProducaoAutomatica, kImpressa, QString());
     transacao.commit();
 }
 

@@ -2,10 +2,15 @@
 // The kept outcome of every box's label request, on the box's production-log row
 // (kapro_pcp.producao_automatica.situacao_etiqueta and motivo_etiqueta):
 //   'P' requested: written with the box, in the reading's transaction;
-//   'I' printed;  'F' failed, with the reason.
+//   'E' sent: written, and committed, just before the label's bytes are handed to the printer;
+//   'I' printed;  'F' failed, with the reason: the label never went out;
+//   'V' to be checked ("verificar etiqueta"): the label went out and nothing confirmed that it
+//       printed (the printer turned not ready or did not answer, or the station stopped after the
+//       send). The box may have its label: a reprint is for the operator to decide.
 // A box whose row still says 'P' when its station starts again was recorded and then the station
-// ended before its label did (killed, power lost): it is marked failed and offered for reprint.
+// ended before its label went out: it is marked failed. One that says 'E' is marked to be checked.
 // Any thread; each call is one statement or one transaction on "Data_Base".
+#include "labels/TEtiqueta.h"
 #include "platform/Variant.h"
 
 #include <QString>
@@ -13,23 +18,41 @@
 namespace kapro::etiqueta {
 
 inline const QString kPendente = QStringLiteral("P");
+inline const QString kEnviada = QStringLiteral("E");
 inline const QString kImpressa = QStringLiteral("I");
 inline const QString kFalhou = QStringLiteral("F");
+inline const QString kVerificar = QStringLiteral("V");
 
 inline const QString kMotivoInterrompida =
     QStringLiteral("Etiqueta não concluída: a estação parou antes de imprimir");
+inline const QString kMotivoEnviadaInterrompida =
+    QStringLiteral("Verificar etiqueta: enviada à impressora pouco antes de a estação parar");
 inline const QString kMensagemReimpressao = QStringLiteral("Reimpressão de etiqueta");
 
-// Writes the outcome of a box's label request on its row.
-void gravarResultado(const Variant& idProducaoAutomatica, bool impressa, const QString& motivo);
+// The letter kept for an outcome: 'I', 'F' or 'V'.
+QString situacaoDaSaida(SaidaEtiqueta saida);
 
-// Marks failed the boxes recorded by this station whose label request never completed; returns
-// how many. Run once when the station's screen opens, before any run of it can request a label.
-int recuperarPendentes(const QString& estacao);
+// Marks the box's row as sent ('E'); a statement of its own, committed when it returns.
+void marcarEnviada(const Variant& idProducaoAutomatica);
+
+// Writes the outcome of a box's label request on its row.
+void gravarResultado(const Variant& idProducaoAutomatica, SaidaEtiqueta saida, const QString& motivo);
+
+// The kept outcome of a row ("" when none).
+QString situacao(const Variant& idProducaoAutomatica);
+
+struct Recuperadas {
+    int falhas = 0;    // never sent: marked 'F'
+    int verificar = 0; // sent, not confirmed: marked 'V'
+};
+
+// Marks the boxes recorded by this station whose label request never completed. Run once when the
+// station's screen opens, before any run of it can request a label.
+Recuperadas recuperarPendentes(const QString& estacao);
 
 // Logs a reprint of the box of a row as its own production-log row (made by the operator:
 // origem_automatica 0, so the day's automatic events and figures stay as they were) with the
-// reprint's outcome; a printed reprint clears the failed mark of the box's row.
-void registrarReimpressao(const Variant& idProducaoAutomatica, bool impressa, const QString& motivo);
+// reprint's outcome; a printed reprint clears the mark of the box's row.
+void registrarReimpressao(const Variant& idProducaoAutomatica, SaidaEtiqueta saida, const QString& motivo);
 
 } // namespace kapro::etiqueta

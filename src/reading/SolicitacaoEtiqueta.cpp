@@ -10,7 +10,9 @@
 #include "reading/SituacaoEtiqueta.h"
 #include "reading/TThreadLeitura.h"
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 
 namespace kapro {
 
@@ -140,16 +142,27 @@ void TThreadLeitura::SolicitarEtiqueta(int qtdEtiquetas, const QString& numeroCa
         etq = MontarEtiqueta(qtdEtiquetas, numeroCaixa);
     } catch (const std::exception&) {
         vERRO = erroLeitura(QStringLiteral("ERROR_9992"));
-        guardarResultadoEtiqueta(false, vERRO);
+        guardarResultadoEtiqueta(SaidaEtiqueta::NaoImpressa, vERRO);
         InserirLogProducao(NovoIdProducaoAutomatica(), LogProducao::ErroInesperado);
         return;
+    }
+    // The row says 'E' before the label leaves, so that a station stopped from then on knows the box
+    // may have its label; the outcome is kept as soon as the worker knows it, before its pause.
+    // The worker calls both on its thread while this one waits for it.
+    auto guardado = std::make_shared<std::atomic<bool>>(false);
+    if (!vIdProducaoEtiqueta.isEmptyOrNull()) {
+        etq.avisos.antesDoEnvio = [id = vIdProducaoEtiqueta] { etiqueta::marcarEnviada(id); };
+        etq.avisos.aoConcluir = [this, guardado](SaidaEtiqueta saida, const QString& motivo) {
+            guardarResultadoEtiqueta(saida, motivo);
+            *guardado = true;
+        };
     }
     std::shared_ptr<TConclusaoEtiqueta> conclusao;
     try {
         conclusao = criarEtiqueta ? criarEtiqueta(etq) : TGeraEtiquetaTesteira::CriarEtq(etq, false);
     } catch (const std::exception& e) {
         // A worker that cannot start is no error of the reading, but the box has no label.
-        guardarResultadoEtiqueta(false, QString::fromStdString(e.what()));
+        guardarResultadoEtiqueta(SaidaEtiqueta::NaoImpressa, QString::fromStdString(e.what()));
         return;
     }
     if (!conclusao)
@@ -158,20 +171,23 @@ void TThreadLeitura::SolicitarEtiqueta(int qtdEtiquetas, const QString& numeroCa
     // before its label is.
     while (!conclusao->esperar(std::chrono::milliseconds(100))) {
     }
-    guardarResultadoEtiqueta(conclusao->etiquetaImpressa(), conclusao->motivoFalha());
+    if (!*guardado) // the run ended before its label's outcome (a layout that does not exist...)
+        guardarResultadoEtiqueta(conclusao->saida(), conclusao->motivoFalha());
 }
 
-void TThreadLeitura::guardarResultadoEtiqueta(bool impressa, const QString& motivo) {
+void TThreadLeitura::guardarResultadoEtiqueta(SaidaEtiqueta saida, const QString& motivo) {
     if (vIdProducaoEtiqueta.isEmptyOrNull())
         return;
     try {
-        etiqueta::gravarResultado(vIdProducaoEtiqueta, impressa, motivo);
+        etiqueta::gravarResultado(vIdProducaoEtiqueta, saida, motivo);
     } catch (const std::exception& e) {
-        // The row stays pending: the next start of the station marks it failed.
+        // The row stays as it was: the next start of the station marks it.
         Monitoragem(QStringLiteral("Situação da etiqueta não gravada: ") + QString::fromStdString(e.what()));
     }
-    if (!impressa)
+    if (saida == SaidaEtiqueta::NaoImpressa)
         Monitoragem(QStringLiteral("Caixa %1 sem etiqueta: %2").arg(vNumeroCaixa, motivo));
+    else if (saida == SaidaEtiqueta::SemConfirmacao)
+        Monitoragem(QStringLiteral("Caixa %1: %2").arg(vNumeroCaixa, motivo));
 }
 
 bool TThreadLeitura::ImpressaoErro(int qtd, double idioma, const QString& NumeroCaixa) {

@@ -45,6 +45,7 @@ class ClienteTags;
 class TGeraEtiquetaTesteira;
 class TConclusaoEtiqueta;
 struct TEtiqueta;
+enum class SaidaEtiqueta;
 class TBalanca;
 class TPeriferico;
 class TComPort;
@@ -189,7 +190,7 @@ public:
     // Production-log row of the current box, whose label outcome SolicitarEtiqueta keeps
     // (SituacaoEtiqueta.h); Empty when no box was recorded by the pass.
     Variant vIdProducaoEtiqueta;
-    void guardarResultadoEtiqueta(bool impressa, const QString& motivo); // SolicitacaoEtiqueta.cpp
+    void guardarResultadoEtiqueta(SaidaEtiqueta saida, const QString& motivo); // SolicitacaoEtiqueta.cpp
 
     // [log] The line selected on the panel when the run started, for the station's lasting log.
     int vLinhaRun = 0;

@@ -11,10 +11,28 @@
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTimer>
 
 namespace kapro {
+
+namespace {
+
+std::function<bool(const QString&)> g_confirmacao; // UI thread only
+
+} // namespace
+
+void TF_ProducaoAutomatizada::definirConfirmacaoReimpressao(std::function<bool(const QString&)> confirmar) {
+    g_confirmacao = std::move(confirmar);
+}
+
+bool TF_ProducaoAutomatizada::confirmarCaixaSemEtiqueta(const QString& pergunta) {
+    if (g_confirmacao)
+        return g_confirmacao(pergunta);
+    return QMessageBox::question(this, QStringLiteral("Verificar etiqueta"), pergunta,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
 
 void TF_ProducaoAutomatizada::btnReimprimirClick() {
     if (m_reimpressao)
@@ -34,6 +52,14 @@ void TF_ProducaoAutomatizada::btnReimprimirClick() {
         ExibeMensagemPadrao(QStringLiteral("Este registro não tem caixa para reimprimir!"), 20, true);
         return;
     }
+    // A label that went out unconfirmed may be on the box: a second one is worse than a check.
+    if (etiqueta::situacao(id) == etiqueta::kVerificar &&
+        !confirmarCaixaSemEtiqueta(
+            QStringLiteral("A etiqueta da caixa %1 foi enviada à impressora e pode ter sido impressa.\n"
+                           "Confirme que a caixa está sem etiqueta antes de reimprimir.\n\n"
+                           "A caixa está sem etiqueta?")
+                .arg(etq->numeroCaixa)))
+        return;
     Monitoragem(QStringLiteral("Reimpressão da etiqueta da caixa %1").arg(etq->numeroCaixa));
     m_idReimpressao = id;
     m_reimpressao = TGeraEtiquetaTesteira::CriarEtq(*etq, false);
@@ -58,7 +84,7 @@ void TF_ProducaoAutomatizada::concluirReimpressao() {
     m_reimpressao.reset();
     while (!conclusao->esperar(std::chrono::milliseconds(100))) {
     }
-    etiqueta::registrarReimpressao(m_idReimpressao, conclusao->etiquetaImpressa(), conclusao->motivoFalha());
+    etiqueta::registrarReimpressao(m_idReimpressao, conclusao->saida(), conclusao->motivoFalha());
     Monitoragem(conclusao->etiquetaImpressa()
                     ? QStringLiteral("Etiqueta reimpressa")
                     : QStringLiteral("Etiqueta não reimpressa: ") + conclusao->motivoFalha());
@@ -67,12 +93,19 @@ void TF_ProducaoAutomatizada::concluirReimpressao() {
 }
 
 void TF_ProducaoAutomatizada::RecuperarEtiquetasPendentes() {
-    const int marcadas = etiqueta::recuperarPendentes(edtestacao->text());
-    if (marcadas == 0)
+    const etiqueta::Recuperadas r = etiqueta::recuperarPendentes(edtestacao->text());
+    if (r.falhas == 0 && r.verificar == 0)
         return;
-    const QString aviso =
-        QStringLiteral("%1 caixa(s) sem etiqueta: a estação parou antes de imprimir. Selecione e reimprima.")
-            .arg(marcadas);
+    QStringList avisos;
+    if (r.falhas > 0)
+        avisos << QStringLiteral("%1 caixa(s) sem etiqueta: a estação parou antes de imprimir. Selecione e "
+                                 "reimprima.")
+                      .arg(r.falhas);
+    if (r.verificar > 0)
+        avisos << QStringLiteral("%1 caixa(s) com etiqueta a verificar: enviada pouco antes de a estação "
+                                 "parar. Confira a caixa antes de reimprimir.")
+                      .arg(r.verificar);
+    const QString aviso = avisos.join(u' ');
     Monitoragem(aviso);
     edtprogresso->setText(aviso);
     btnatualizarClick();

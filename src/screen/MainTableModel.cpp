@@ -132,6 +132,8 @@ std::vector<MainTableModel::Linha> MainTableModel::lerLinhas(TQuery& consulta) {
         QColor cor = corMensagemErro(campos[kColunaMensagem]->value());
         if (!cor.isValid() && situacao.asString() == etiqueta::kFalhou)
             cor = kCorSemEtiqueta;
+        else if (!cor.isValid() && situacao.asString() == etiqueta::kVerificar)
+            cor = kCorVerificarEtiqueta;
         linha.cor = cor.isValid() ? cor.rgba() : 0;
         linhas.push_back(linha);
         m_ultimoEvento = std::max(m_ultimoEvento, id.asFloat());

@@ -20,9 +20,10 @@ namespace kapro {
 
 class TQuery;
 
-inline const QColor kCorErro9999{255, 117, 117};    // "Erros gerais"
-inline const QColor kCorErro0005{255, 255, 128};    // "Caixa já utilizada"
-inline const QColor kCorSemEtiqueta{150, 190, 255}; // "Sem etiqueta": the box's label failed
+inline const QColor kCorErro9999{255, 117, 117};         // "Erros gerais"
+inline const QColor kCorErro0005{255, 255, 128};         // "Caixa já utilizada"
+inline const QColor kCorSemEtiqueta{150, 190, 255};      // "Sem etiqueta": the box's label failed
+inline const QColor kCorVerificarEtiqueta{255, 190, 90}; // "Verificar etiqueta": sent, not confirmed
 
 // Background of a row from its message: kCorErro0005 for code 5, kCorErro9999 for codes 1-4 and
 // 6-9999, an invalid colour (the grid's default) otherwise. The code is read at positions 7 to 10

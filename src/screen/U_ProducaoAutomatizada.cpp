@@ -326,6 +326,9 @@ void TF_ProducaoAutomatizada::criarLegenda(QFrame* legenda) {
     pnSemEtiqueta = caixaCor(legenda, kCorSemEtiqueta);
     linha->addWidget(pnSemEtiqueta);
     texto(QStringLiteral("Sem etiqueta"));
+    pnVerificarEtiqueta = caixaCor(legenda, kCorVerificarEtiqueta);
+    linha->addWidget(pnVerificarEtiqueta);
+    texto(QStringLiteral("Verificar etiqueta"));
     linha->addSpacing(12);
     texto(QStringLiteral("F10"), true);
     texto(QStringLiteral("- Parar Automação Asuan"));

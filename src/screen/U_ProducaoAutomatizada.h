@@ -90,6 +90,7 @@ public:
     QFrame* pnERROR_9999 = nullptr;
     QFrame* pnERROR_0005 = nullptr;
     QFrame* pnSemEtiqueta = nullptr;
+    QFrame* pnVerificarEtiqueta = nullptr;
     QCheckBox* cbMonitorar = nullptr;
     QCheckBox* cbIndicadores = nullptr;          // shows the line figures
     PainelIndicadores* pnlIndicadores = nullptr; // below the grid, hidden until asked for
@@ -136,10 +137,16 @@ public:
     // Reprints the label of the selected row's box on the station's printer (EtiquetaTela.cpp). The
     // label worker does the printing; the screen only looks every 100 ms whether it ended, then
     // logs the reprint, clears the row's mark when it printed and refreshes the grid.
+    // A box whose label went out unconfirmed ("verificar etiqueta") is reprinted only once the
+    // operator confirms that it has no label.
     void btnReimprimirClick();
     bool reimpressaoEmAndamento() const { return m_reimpressao != nullptr; }
-    // Marks failed the boxes this station recorded without finishing their labels (a station
-    // stopped between a box and its label) and, when there are any, shows them (EtiquetaTela.cpp).
+    // How the operator is asked to confirm that a box has no label: true to reprint. Default: a
+    // question box. Process-wide, UI thread; tests replace it. Pass nullptr to restore it.
+    static void definirConfirmacaoReimpressao(std::function<bool(const QString& pergunta)> confirmar);
+    // Marks the boxes this station recorded without finishing their labels (a station stopped
+    // between a box and its label): failed when the label never went out, to be checked when it
+    // went out unconfirmed; when there are any, shows them (EtiquetaTela.cpp).
     void RecuperarEtiquetasPendentes();
     void cbMonitorarClick();
     void cbIndicadoresClick();
@@ -181,6 +188,7 @@ private:
 
     void descartarThreadNaoIniciada(TThreadLeitura* thread);
     void concluirReimpressao();
+    bool confirmarCaixaSemEtiqueta(const QString& pergunta);
     // Hides the rows whose message does not start with m_filtroErro: every row, or only the first
     // `primeiras` (the rows a box just added; the others keep their state).
     void aplicarFiltroErro(std::optional<int> primeiras = std::nullopt);

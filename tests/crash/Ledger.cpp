@@ -1,5 +1,8 @@
 #include "crash/Ledger.h"
 
+#include "fixtures/Backend.h"
+
+#include <cctype>
 #include <sqlite3.h>
 
 namespace kapro::crash {
@@ -30,6 +33,47 @@ int faultsOf(e2e::Station& s, Ledger& l, const QString& what, const QString& cou
     if (n > 0)
         l.faults << QStringLiteral("%1: %2").arg(what).arg(n);
     return n;
+}
+
+// How many of the printer's labels are the label of a box number.
+int labelsOf(const std::vector<QByteArray>& jobs, const QString& box) {
+    const QByteArray mark = "Caixa: " + box.toUtf8();
+    int n = 0;
+    for (const QByteArray& job : jobs) {
+        for (qsizetype at = job.indexOf(mark); at >= 0; at = job.indexOf(mark, at + 1)) {
+            const qsizetype after = at + mark.size();
+            if (after >= job.size() || !std::isdigit(static_cast<unsigned char>(job[after]))) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+void auditLabels(e2e::Station& s, Ledger& l) {
+    const std::vector<QByteArray> jobs = s.printer().jobs();
+    const QString boxes = QStringLiteral(
+        "select le.numero_caixa from kapro_pcp.producao_automatica pa join kapro_pcp.lote_entrada le on "
+        "le.id_lote_entrada = pa.id_lote_entrada where pa.mensagem_erro = 'Gerado Lote Entrada'");
+    for (const QString& box : s.column(boxes)) {
+        if (labelsOf(jobs, box) > 1) {
+            ++l.labelsTwice;
+            l.faults << QStringLiteral("box %1 has %2 labels").arg(box).arg(labelsOf(jobs, box));
+        }
+    }
+    for (const QString& box : s.column(boxes + QStringLiteral(" and pa.situacao_etiqueta = 'F'"))) {
+        ++l.labelsFailed;
+        if (labelsOf(jobs, box) > 0) {
+            ++l.labelsFailedPrinted;
+            l.faults << QStringLiteral("box %1 marked without label, but printed").arg(box);
+        }
+    }
+    for (const QString& box : s.column(boxes + QStringLiteral(" and pa.situacao_etiqueta = 'V'"))) {
+        ++l.labelsToCheck;
+        if (labelsOf(jobs, box) > 0)
+            ++l.labelsToCheckPrinted;
+    }
 }
 
 } // namespace
@@ -73,7 +117,9 @@ Ledger audit(e2e::Station& s, const QStringList& sentPreLabels, int firstNewLot)
             "abs(l.peso_produzido - (select nvl(sum(pe.peso_liquido), 0) from kapro_pcp.pre_etiqueta "
             "pe where pe.id_lote_separacao = l.id_lote_separacao)) > 0.0005")
             .arg(firstNewLot));
-    l.integrity = integrityOf(s.dbPath());
+    auditLabels(s, l);
+    // On a server the database's files are the server's to check.
+    l.integrity = test::onServer() ? QStringLiteral("ok") : integrityOf(s.dbPath());
     return l;
 }
 

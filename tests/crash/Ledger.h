@@ -14,9 +14,20 @@ struct Ledger {
     int doubled = 0;       // a pre-label or a box number recorded more than once
     int halfWritten = 0;   // a lot entry without its success row or the reverse, a lot weight not its boxes'
     QString integrity;     // the database file's own check: "ok" when sound
-    QStringList faults;    // one line per doubled or half-written finding
+    QStringList faults;    // one line per doubled, half-written or wrongly labelled finding
 
-    bool sound() const { return doubled == 0 && halfWritten == 0 && integrity == QLatin1String("ok"); }
+    // Label outcomes of the boxes, against the labels the printer received (a box's label carries
+    // "Caixa: <number>").
+    int labelsFailed = 0;        // boxes marked 'F' (never sent)
+    int labelsFailedPrinted = 0; // of those, the printer had printed the label: a false alarm
+    int labelsToCheck = 0;       // boxes marked 'V' (sent, not confirmed)
+    int labelsToCheckPrinted = 0;
+    int labelsTwice = 0; // boxes whose label the printer received more than once
+
+    bool sound() const {
+        return doubled == 0 && halfWritten == 0 && labelsFailedPrinted == 0 && labelsTwice == 0 &&
+               integrity == QLatin1String("ok");
+    }
 };
 
 // firstNewLot: separation lots with an id from here on were made by the trials.

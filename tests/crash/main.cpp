@@ -124,6 +124,10 @@ bool runLine(int line, const Options& o) {
                 "half-written %d, integrity %s\n",
                 line, o.trials, l.sent, l.recordedOnce, l.neverRecorded, l.doubled, l.halfWritten,
                 qUtf8Printable(l.integrity));
+    std::printf("line %d: labels marked failed %d (printed anyway %d), to check %d (printed %d), boxes "
+                "with two labels %d\n",
+                line, l.labelsFailed, l.labelsFailedPrinted, l.labelsToCheck, l.labelsToCheckPrinted,
+                l.labelsTwice);
     for (const QString& fault : l.faults)
         std::printf("  %s\n", qUtf8Printable(fault));
     std::fflush(stdout);

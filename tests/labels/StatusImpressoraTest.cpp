@@ -145,5 +145,81 @@ TEST_F(StatusNoTrabalhador, APrinterThatStopsAnsweringFailsTheLabelAsSemResposta
     EXPECT_TRUE(impressora.impressora().etiquetas().empty());
 }
 
+// A label that left is never a failure: the requester hears of the send before the printer has
+// the label, and a printer that turns not ready with it leaves the label sent and not confirmed
+// (it may print, or print later). A label that never left is not printed, whatever the layout said.
+TEST_F(StatusNoTrabalhador, ALabelThatLeftIsNeverAFailure) {
+    sim::ImpressoraSimulada& sim = impressora.impressora();
+    test::Trabalhador t;
+    std::vector<std::size_t> naImpressora;
+    std::vector<SaidaEtiqueta> saidas;
+    TEtiqueta e = pedido(QStringLiteral("CX1"));
+    e.avisos.antesDoEnvio = [&] { naImpressora.push_back(sim.etiquetas().size()); };
+    e.avisos.aoConcluir = [&](SaidaEtiqueta saida, const QString&) { saidas.push_back(saida); };
+    ASSERT_TRUE(t.rodar(e));
+    EXPECT_EQ(naImpressora, std::vector<std::size_t>{0});
+    EXPECT_EQ(saidas, std::vector<SaidaEtiqueta>{SaidaEtiqueta::Impressa});
+    EXPECT_EQ(t.pausas(), 1);
+
+    // Paper runs out as the label goes: the printer keeps it and prints it once it has paper.
+    TEtiqueta semPapel = pedido(QStringLiteral("CX2"));
+    semPapel.avisos.antesDoEnvio = [&sim] { sim.definirEstado(EstadoImpressora::SemPapel); };
+    ASSERT_TRUE(t.rodar(semPapel));
+    EXPECT_EQ(t.conclusao().saida(), SaidaEtiqueta::SemConfirmacao);
+    EXPECT_EQ(
+        t.conclusao().motivoFalha(),
+        QStringLiteral("Etiqueta enviada sem confirmação da impressora (sem papel): verifique a caixa"));
+    EXPECT_EQ(t.pausas(), 1); // no confirmation for a label nobody confirmed
+    sim.definirEstado(EstadoImpressora::Pronta);
+    EXPECT_FALSE(impressora.conexao(1).isEmpty());
+    condicaoNova(impressora.endereco(), CondicaoImpressora::Pronta);
+
+    // A send the requester could not record does not happen; a layout that makes no label sends
+    // nothing and is not printed.
+    TEtiqueta semRegistro = pedido(QStringLiteral("CX3"));
+    semRegistro.avisos.antesDoEnvio = [] { throw std::runtime_error("banco indisponível"); };
+    ASSERT_TRUE(t.rodar(semRegistro));
+    EXPECT_EQ(t.conclusao().saida(), SaidaEtiqueta::NaoImpressa);
+    TEtiqueta semLinhas = pedido(QStringLiteral("CX4"));
+    semLinhas.idLayoutImpressao =
+        static_cast<double>(db.layout({{"sql", "SELECT :NUMERO_CAIXA NUMERO_CAIXA FROM DUAL WHERE 1 = 0"}}));
+    ASSERT_TRUE(t.rodar(semLinhas));
+    EXPECT_EQ(t.conclusao().saida(), SaidaEtiqueta::NaoImpressa);
+    EXPECT_TRUE(t.conclusao().motivoFalha().startsWith(QStringLiteral("Nada foi enviado à impressora")));
+    EXPECT_EQ(sim.etiquetas().size(), 2u);
+}
+
+// Whether a printer is asked for its status: printers of ZPL layouts by default, printers of text
+// layouts (often raw printers that never answer) only when their port says so with "hs".
+TEST_F(StatusNoTrabalhador, ThePrinterIsAskedByLayoutKindUnlessItsPortSays) {
+    const auto texto = static_cast<double>(test::layoutTextoDoisRegistros(db, "SELECT 1 PESO FROM DUAL"));
+    const struct {
+        const char* nome;
+        bool layoutTexto;
+        const char* opcao;
+        bool impressa;
+    } casos[] = {
+        {"ZPL layout: asked", false, "", false},
+        {"ZPL layout, hs=0: not asked", false, "?hs=0", true},
+        {"text layout: not asked", true, "", true},
+        {"text layout, hs=1: asked", true, "?hs=1", false},
+    };
+    impressora.impressora().definirSilencio(true); // a printer that never answers "~HS"
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        test::Trabalhador t;
+        TEtiqueta e = pedido(QStringLiteral("CX"));
+        e.portaImpressora += QLatin1String(c.opcao);
+        if (c.layoutTexto)
+            e.idLayoutImpressao = texto;
+        ASSERT_TRUE(t.rodar(e));
+        EXPECT_EQ(t.conclusao().etiquetaImpressa(), c.impressa);
+        if (!c.impressa) {
+            EXPECT_EQ(t.conclusao().motivoFalha(), QStringLiteral("sem resposta"));
+        }
+    }
+    EXPECT_EQ(impressora.impressora().etiquetas().size(), 2u);
+}
+
 } // namespace
 } // namespace kapro

@@ -44,11 +44,15 @@ TEST_F(LayoutZpl, EveryRowIsOneLabelFromAFreshCopy) {
                   QStringLiteral("^XA^FDC%1^FS^FDAbc^FS^FDC%1^XZ\r\n").arg(i + 1).toUtf8());
 }
 
-TEST_F(LayoutZpl, NoRowsOrUnknownResolutionPrintNothing) {
+// A resolution without a ZPL column fails with its reason instead of sending nothing as if printed.
+TEST_F(LayoutZpl, NoRowsPrintNothingAndAnUnknownResolutionFails) {
     const auto vazio = db.layout({{"sql", "SELECT 1 A FROM DUAL WHERE 1 = 0"}});
     const auto umaLinha = db.layout({{"sql", "SELECT 1 A FROM DUAL"}});
     EXPECT_TRUE(ImprimirLayoutEtiqueta({}, porta(), QString(), static_cast<double>(vazio), "1"));
-    EXPECT_TRUE(ImprimirLayoutEtiqueta({}, porta(), QString(), static_cast<double>(umaLinha), "4"));
+    EXPECT_EQ(falha(static_cast<double>(umaLinha), "4"),
+              QStringLiteral("Resolução da impressora de etiquetas (4) não prevista para o Layout Etiqueta "
+                             "(%1): use 1 (203 dpi), 2 (300 dpi) ou 3 (600 dpi). Por favor verifique.")
+                  .arg(umaLinha));
     EXPECT_TRUE(impressora.conexao(0, std::chrono::milliseconds(300)).isEmpty());
 }
 
@@ -63,6 +67,10 @@ TEST_F(LayoutZpl, StationResolutionChoosesTheZplColumn) {
     db.exec("BEGIN KAPRO.PKG_KAPRO.SET_EMPRESA(1); END;"); // the station row is the session company's
     EXPECT_TRUE(ImprimirLayoutEtiqueta({}, porta(), QString(), static_cast<double>(id), QString()));
     EXPECT_EQ(impressora.conexao(1), "^XA300^XZ\r\n");
+    // A station row whose resolution was never set prints as a station without a row does.
+    db.exec("update kapro_pcp.parametro_balanca set resolucao_impressora_zebra = null");
+    EXPECT_TRUE(ImprimirLayoutEtiqueta({}, porta(), QString(), static_cast<double>(id), QString()));
+    EXPECT_EQ(impressora.conexao(2), "^XA203^XZ\r\n");
 }
 
 TEST_F(LayoutZpl, LayoutChecksAndParameterMessages) {

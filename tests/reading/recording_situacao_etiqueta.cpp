@@ -32,6 +32,11 @@ protected:
         t.criarEtiqueta = [this, layout, &t](const TEtiqueta& e) {
             situacaoAoPedir = situacao(t.vIdProducaoEtiqueta);
             TEtiqueta pedido = e;
+            pedido.avisos.antesDoEnvio = [this, original = e.avisos.antesDoEnvio] {
+                original();
+                if (aoEnviar)
+                    aoEnviar();
+            };
             pedido.idLayoutImpressao = static_cast<double>(layout);
             pedido.portaImpressora = impressora.endereco();
             return TGeraEtiquetaTesteira::CriarEtq(pedido, false);
@@ -49,6 +54,7 @@ protected:
     sim::ImpressoraSimulada impressora; // served by the waits for the worker on this thread
     std::vector<QString> mensagens;
     Variant situacaoAoPedir;
+    std::function<void()> aoEnviar; // after the thread's own notice, before the printer has the label
 };
 
 TEST_F(SituacaoEtiquetaTest, PaperOutFailsEveryBoxOnceToldThenTheNextBoxPrints) {
@@ -92,11 +98,55 @@ TEST_F(SituacaoEtiquetaTest, AStartFindsOnlyThisStationsBoxesLeftPending) {
             {{"id", daOutra}});
     ASSERT_EQ(situacao(deste).toString(), etiqueta::kPendente);
 
-    EXPECT_EQ(etiqueta::recuperarPendentes(NomeEstacao()), 1);
+    EXPECT_EQ(etiqueta::recuperarPendentes(NomeEstacao()).falhas, 1);
     EXPECT_EQ(situacao(deste).toString(), etiqueta::kFalhou);
     EXPECT_EQ(situacao(deste, "motivo_etiqueta").toString(), etiqueta::kMotivoInterrompida);
     EXPECT_EQ(situacao(daOutra).toString(), etiqueta::kPendente); // another station may be printing it
-    EXPECT_EQ(etiqueta::recuperarPendentes(NomeEstacao()), 0);
+    EXPECT_EQ(etiqueta::recuperarPendentes(NomeEstacao()).falhas, 0);
+}
+
+// A label whose bytes went out before the station stopped is not said to have failed: the box may
+// carry it. Only a label that never left is a failure.
+TEST_F(SituacaoEtiquetaTest, AStartMarksASentLabelToBeCheckedAndOnlyAnUnsentOneFailed) {
+    const auto b = db.basicPlant();
+    auto& t = iniciar();
+    ASSERT_EQ(ler(b.preEtiqueta, 25), QString());
+    const Variant enviada = t.vIdProducaoEtiqueta;
+    ASSERT_EQ(ler(db.preEtiqueta(), 25), QString());
+    const Variant naoEnviada = t.vIdProducaoEtiqueta;
+    etiqueta::marcarEnviada(enviada);
+
+    const etiqueta::Recuperadas r = etiqueta::recuperarPendentes(NomeEstacao());
+    EXPECT_EQ(r.falhas, 1);
+    EXPECT_EQ(r.verificar, 1);
+    EXPECT_EQ(situacao(enviada).toString(), etiqueta::kVerificar);
+    EXPECT_EQ(situacao(enviada, "motivo_etiqueta").toString(), etiqueta::kMotivoEnviadaInterrompida);
+    EXPECT_EQ(situacao(naoEnviada).toString(), etiqueta::kFalhou);
+}
+
+// Through the real worker and printer: 'E' is on the row, committed, before the printer has the
+// label; then the outcome. A printer that turns not ready right after the label leaves it to be
+// checked, never failed.
+TEST_F(SituacaoEtiquetaTest, TheRowSaysSentBeforeThePrinterHasTheLabel) {
+    const auto b = db.basicPlant();
+    auto& t = iniciarImprimindo();
+    std::vector<std::pair<QString, std::size_t>> vistas; // the row's state, labels the printer had
+    aoEnviar = [&] {
+        vistas.emplace_back(situacao(t.vIdProducaoEtiqueta).toString(), impressora.etiquetas().size());
+    };
+    ASSERT_EQ(ler(b.preEtiqueta, 25), QString());
+    ASSERT_EQ(vistas.size(), 1u);
+    EXPECT_EQ(vistas[0].first, etiqueta::kEnviada);
+    EXPECT_EQ(vistas[0].second, 0u);
+    EXPECT_EQ(situacao(t.vIdProducaoEtiqueta).toString(), etiqueta::kImpressa);
+    EXPECT_EQ(impressora.etiquetas().size(), 1u);
+
+    aoEnviar = [&] { impressora.definirEstado(sim::EstadoImpressora::SemPapel); };
+    ASSERT_EQ(ler(db.preEtiqueta(), 25), QString());
+    EXPECT_EQ(situacao(t.vIdProducaoEtiqueta).toString(), etiqueta::kVerificar);
+    EXPECT_TRUE(
+        situacao(t.vIdProducaoEtiqueta, "motivo_etiqueta").toString().contains(QStringLiteral("sem papel")));
+    aoEnviar = nullptr;
 }
 
 TEST_F(SituacaoEtiquetaTest, AReprintIsTheBoxsOwnRequestAndIsLoggedAsAReprint) {
@@ -129,7 +179,7 @@ TEST_F(SituacaoEtiquetaTest, AReprintIsTheBoxsOwnRequestAndIsLoggedAsAReprint) {
     EXPECT_EQ(r->idItemTabelaPcp.toInt64(), original.idItemTabelaPcp.toInt64());
     EXPECT_EQ(r->codigoFabricaCodBar, original.codigoFabricaCodBar);
 
-    etiqueta::gravarResultado(id, false, QStringLiteral("sem papel"));
+    etiqueta::gravarResultado(id, SaidaEtiqueta::NaoImpressa, QStringLiteral("sem papel"));
     const auto reimpressoes = [&] {
         return db
             .scalar("select count(*) from kapro_pcp.producao_automatica where origem_automatica = 0 "
@@ -139,10 +189,10 @@ TEST_F(SituacaoEtiquetaTest, AReprintIsTheBoxsOwnRequestAndIsLoggedAsAReprint) {
                     {{"id", id}})
             .toInt64();
     };
-    etiqueta::registrarReimpressao(id, false, QStringLiteral("cabeça aberta"));
+    etiqueta::registrarReimpressao(id, SaidaEtiqueta::NaoImpressa, QStringLiteral("cabeça aberta"));
     EXPECT_EQ(reimpressoes(), 1);
     EXPECT_EQ(situacao(id).toString(), etiqueta::kFalhou); // a failed reprint keeps the mark
-    etiqueta::registrarReimpressao(id, true, QString());
+    etiqueta::registrarReimpressao(id, SaidaEtiqueta::Impressa, QString());
     EXPECT_EQ(reimpressoes(), 2);
     EXPECT_EQ(situacao(id).toString(), etiqueta::kImpressa);
 

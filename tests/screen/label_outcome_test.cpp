@@ -101,6 +101,40 @@ TEST_F(ResultadoEtiquetaTela, ABoxLeftWithoutItsLabelIsMarkedUntilAReprintPrints
     EXPECT_EQ(mensagens.size(), 1u);
 }
 
+// A box whose label went out just before the station stopped is to be checked, not failed: its own
+// colour and text, and a reprint only once the operator confirms the box has no label.
+TEST_F(ResultadoEtiquetaTela, ABoxWhoseLabelWentOutIsCheckedBeforeAReprint) {
+    db.exec("update kapro_pcp.producao_automatica set situacao_etiqueta = 'E'");
+    std::vector<QString> perguntas;
+    bool resposta = false;
+    TF_ProducaoAutomatizada::definirConfirmacaoReimpressao([&](const QString& p) {
+        perguntas.push_back(p);
+        return resposta;
+    });
+    TelaTeste t;
+    t.tela->show();
+    EXPECT_EQ(situacao().toString(), etiqueta::kVerificar);
+    EXPECT_TRUE(
+        t.tela->edtprogresso->text().startsWith(QStringLiteral("1 caixa(s) com etiqueta a verificar")));
+    MainTableModel& grade = *t.tela->DS_MainTable;
+    ASSERT_EQ(grade.rowCount(), 1);
+    EXPECT_EQ(grade.corLinha(0), kCorVerificarEtiqueta);
+    EXPECT_EQ(t.tela->pnVerificarEtiqueta->palette().color(QPalette::Window), kCorVerificarEtiqueta);
+
+    reimprimir(t); // the operator says the box has its label: nothing is printed
+    ASSERT_EQ(perguntas.size(), 1u);
+    EXPECT_TRUE(perguntas[0].contains(QStringLiteral("00000042")));
+    EXPECT_EQ(situacao().toString(), etiqueta::kVerificar);
+    EXPECT_TRUE(impressora.etiquetas().empty());
+
+    resposta = true;
+    reimprimir(t);
+    EXPECT_EQ(perguntas.size(), 2u);
+    EXPECT_EQ(situacao().toString(), etiqueta::kImpressa);
+    EXPECT_EQ(impressora.etiquetas().size(), 1u);
+    TF_ProducaoAutomatizada::definirConfirmacaoReimpressao(nullptr);
+}
+
 TEST_F(ResultadoEtiquetaTela, AnErrorRowHasNoBoxToReprint) {
     db.producaoAutomatica(
         {{"id_producao_automatica", 600}, {"mensagem_erro", "ERROR_0001: sem pré-etiqueta"}});

@@ -110,6 +110,26 @@ TEST_F(StationCommand, ANewStationIsConfiguredBySetAlone) {
                       "and p.estacao = 'LINHA9'"))
                   .out,
               QStringLiteral("PADRAO\tID_BALANCA\n1\t1\n"));
+    // Its labels print at 203 dpi until the resolution is set; show prints the one it uses.
+    const auto resolucao = [&] {
+        return sql(QStringLiteral("select resolucao_impressora_zebra from kapro_pcp.parametro_balanca "
+                                  "where estacao = 'LINHA9'"))
+            .out;
+    };
+    EXPECT_EQ(resolucao(), QStringLiteral("RESOLUCAO_IMPRESSORA_ZEBRA\n1\n"));
+    EXPECT_NE(kaproDb({QStringLiteral("station"), QStringLiteral("set"), db, QStringLiteral("LINHA9"),
+                       QStringLiteral("printer.resolution=4")})
+                  .status,
+              0);
+    ASSERT_EQ(kaproDb({QStringLiteral("station"), QStringLiteral("set"), db, QStringLiteral("LINHA9"),
+                       QStringLiteral("printer.resolution=3")})
+                  .status,
+              0);
+    EXPECT_EQ(resolucao(), QStringLiteral("RESOLUCAO_IMPRESSORA_ZEBRA\n3\n"));
+    const QString mostra =
+        kaproDb({QStringLiteral("station"), QStringLiteral("show"), db, QStringLiteral("LINHA9")}).out;
+    EXPECT_TRUE(mostra.contains(QRegularExpression(QStringLiteral("printer\\.resolution\\s+3\\s"))))
+        << mostra.toStdString();
     // A second item is added on request, not as a default.
     ASSERT_EQ(kaproDb({QStringLiteral("station"), QStringLiteral("set"), db, QStringLiteral("LINHA9"),
                        QStringLiteral("--item"), QStringLiteral("new"), QStringLiteral("scale.model=1"),

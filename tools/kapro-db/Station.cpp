@@ -85,8 +85,10 @@ int proximoId(const QString& tabela, const QString& coluna) {
 int criarEstacao(int codigoEmpresa, const QString& estacao) {
     const int id =
         proximoId(QStringLiteral("KAPRO_PCP.PARAMETRO_BALANCA"), QStringLiteral("ID_PARAMETRO_BALANCA"));
+    // A new station's labels are printed at 203 dpi until printer.resolution says otherwise.
     Consulta q(QStringLiteral("INSERT INTO KAPRO_PCP.PARAMETRO_BALANCA (ID_PARAMETRO_BALANCA, "
-                              "CODIGO_EMPRESA, ESTACAO) VALUES (:ID, :EMPRESA, :ESTACAO)"));
+                              "CODIGO_EMPRESA, ESTACAO, RESOLUCAO_IMPRESSORA_ZEBRA) "
+                              "VALUES (:ID, :EMPRESA, :ESTACAO, '1')"));
     q.paramByName(QStringLiteral("ID")).setAsInteger(id);
     q.paramByName(QStringLiteral("EMPRESA")).setAsInteger(codigoEmpresa);
     q.paramByName(QStringLiteral("ESTACAO")).setAsString(estacao);

@@ -185,6 +185,9 @@ std::vector<ChaveEstacao> montarChaves() {
                 [](const T& p) { return p.portaImpressora1; }),
         estacao("printer.port2", "porta_impressora_2", X, texto,
                 [](const T& p) { return p.portaImpressora2; }),
+        // Empty: the label prints at 203 dpi, as for "1".
+        estacao("printer.resolution", "resolucao_impressora_zebra", X,
+                umDe({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")})),
         estacao("station.no_serial_port", "terminal_sem_porta_serial", I, inteiro(0, 1),
                 [](const T& p) { return QString::number(p.TerminalSemPortaSerial); }),
         estacao("plc.protocol", "plc_comunicacao", X,
