@@ -317,13 +317,23 @@ bool TGeraEtiquetaTesteira::impressoraPronta() {
     const std::optional<CondicaoImpressora> condicao = consultarStatusImpressora(porta);
     if (!condicao)
         return true;
-    const QString texto = textoCondicao(*condicao);
-    if (condicaoNova(porta, *condicao))
-        mostrar(QStringLiteral("Impressora de etiquetas %1: %2!").arg(porta, texto), 20);
+    informarCondicao(*condicao);
     if (*condicao == CondicaoImpressora::Pronta)
         return true;
-    m_motivoFalha = texto;
+    m_motivoFalha = textoCondicao(*condicao);
     return false;
+}
+
+// To the requester that shows printer conditions itself, every reading; otherwise an operator
+// message once per condition.
+void TGeraEtiquetaTesteira::informarCondicao(CondicaoImpressora condicao) {
+    if (etiqueta.avisos.condicaoImpressora) {
+        etiqueta.avisos.condicaoImpressora(textoCondicao(condicao));
+        return;
+    }
+    if (condicaoNova(m_portaStatus, condicao))
+        mostrar(QStringLiteral("Impressora de etiquetas %1: %2!").arg(m_portaStatus, textoCondicao(condicao)),
+                20);
 }
 
 // After a sent label: printed once the printer says it is ready with nothing left to print. A
@@ -340,11 +350,12 @@ SaidaEtiqueta TGeraEtiquetaTesteira::confirmarImpressao() {
         const std::optional<CondicaoImpressora> condicao =
             consultarStatusImpressora(porta, kTempoStatusImpressora, &pendentes);
         const CondicaoImpressora c = condicao.value_or(CondicaoImpressora::SemResposta);
-        if (c == CondicaoImpressora::Pronta && pendentes == 0)
+        if (c == CondicaoImpressora::Pronta && pendentes == 0) {
+            informarCondicao(c);
             return SaidaEtiqueta::Impressa;
+        }
         if (c != CondicaoImpressora::Pronta) {
-            if (condicaoNova(porta, c))
-                mostrar(QStringLiteral("Impressora de etiquetas %1: %2!").arg(porta, textoCondicao(c)), 20);
+            informarCondicao(c);
             m_motivoFalha = kMotivoSemConfirmacao.arg(textoCondicao(c));
             return SaidaEtiqueta::SemConfirmacao;
         }

@@ -11,6 +11,7 @@
 // queries) must stay valid until the UI thread has run the queued steps, which may be after the run
 // ended. Runs that print to a port (usaSpoolImpressora false) are serialised across the process by
 // SecaoCriticaEtiqueta.
+#include "labels/StatusImpressora.h"
 #include "labels/TEtiqueta.h"
 #include "platform/TThread.h"
 
@@ -98,6 +99,7 @@ private:
     SaidaEtiqueta imprimirEConfirmar();
     bool impressoraPronta();
     SaidaEtiqueta confirmarImpressao();
+    void informarCondicao(CondicaoImpressora condicao);
 
     // Screen steps (UI thread only, queued).
     void IniciarStatus(int pedidas);

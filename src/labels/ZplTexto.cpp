@@ -105,9 +105,12 @@ QString escrever(const std::vector<Atomo>& a, const QStringList& valores) {
             if (hexa && !proprio)
                 saida.insert(posicaoComando, QStringLiteral("^FH"));
             for (; i < fim; ++i) {
-                if (a[i].valor)
-                    saida += hexa ? codificar(valores[a[i].indice], ind, true) : valores[a[i].indice];
-                else
+                if (a[i].valor) {
+                    // In a field with its own ^FH a clean value goes as it is: the layout's SQL may
+                    // supply hex codes on purpose ("_C3_A9").
+                    const QString& valor = valores[a[i].indice];
+                    saida += (proprio ? temPrefixo(valor) : hexa) ? codificar(valor, ind, true) : valor;
+                } else
                     saida += (hexa && !proprio) ? codificar(QString(a[i].caractere), ind, false)
                                                 : QString(a[i].caractere);
             }

@@ -18,9 +18,11 @@ struct ColunaZpl {
 //
 // Data never changes the label's structure: a substituted value is not searched for placeholders
 // again, and a value holding the ZPL prefixes ^ or ~ is written in field-hex form (^FH, indicator
-// "_" unless the field sets its own): the field gets ^FH before its ^FD when it lacked one, and the
-// field's literal indicator characters are then hex-encoded too, so it prints the same. Outside field
-// data (^FD/^FV to the next ^) the prefixes are dropped from values.
+// "_" unless the field sets its own), its indicator characters included: the field gets ^FH before
+// its ^FD when it lacked one, and the field's literal indicator characters and its other values are
+// then hex-encoded too, so they print the same. In a field with its own ^FH, a value without ^ or ~
+// goes as it is (hex codes the layout's SQL supplies print as the characters they code). Outside
+// field data (^FD/^FV to the next ^) the prefixes are dropped from values.
 QString preencherZpl(const QString& zpl, const std::vector<ColunaZpl>& colunas);
 
 } // namespace kapro

@@ -6,15 +6,37 @@
 #include "peripherals/TClientSocket.h"
 #include "peripherals/TComPort.h"
 #include "peripherals/TParametrizacaoPeriferico.h"
+#include "reading/RegrasLeitura.h"
 #include "reading/TThreadLeitura.h"
 
 namespace kapro {
 
 namespace {
 
-// The message of a scan that came while the station was busy; the code follows it.
-const QString kErroLeituraOcupado =
-    kErro0002 + QStringLiteral(" - pré-etiqueta lida com a estação ocupada: ");
+// The message of a scan that came while the station was busy: the code first, so that the grid
+// shows it whole, and why the box was not weighed (not the scale: the station was busy with the box
+// before, or waiting for its label printer).
+QString erroLeituraOcupado(const QString& codigo, const QString& avisoImpressora) {
+    const QString motivo =
+        avisoImpressora.isEmpty()
+            ? QStringLiteral("a estação ocupada")
+            : QStringLiteral("a estação aguardando a impressora (%1)").arg(avisoImpressora);
+    return QStringLiteral("ERROR_0002: pré-etiqueta %1 lida com %2; caixa não pesada").arg(codigo, motivo);
+}
+
+// The pre-label id of a scanned code when such a pre-label exists (so the row shows its serial and
+// product), else empty.
+QString preEtiquetaExistente(TQuery& aux, const QString& codigo) {
+    const leitura::CamposLeitura campos = leitura::cortarLeitura(codigo);
+    if (!campos.numerosLegiveis || campos.numeroCaixa.isEmpty())
+        return {};
+    aux.setSql(QStringLiteral("select id_pre_etiqueta from kapro_pcp.pre_etiqueta"
+                              " where id_pre_etiqueta = :id_pre_etiqueta"));
+    aux.paramByName(QStringLiteral("id_pre_etiqueta"))
+        .setAsInteger(leitura::inteiroDoTexto(campos.numeroCaixa));
+    aux.open();
+    return aux.isEmpty() ? QString() : campos.numeroCaixa;
+}
 
 // The reading thread's side of the cycle: the thread's latest-value slots, the stop flag and the ports.
 class FontesThread final : public FontesCiclo {
@@ -57,7 +79,8 @@ void TThreadLeitura::RegistrarLeiturasOcupado() {
             continue;
         Monitoragem(QStringLiteral("Leitura recebida com a estação ocupada: ") + codigo);
         FRetorno = codigo;
-        vERRO = kErroLeituraOcupado + codigo;
+        FNumeroCaixa = preEtiquetaExistente(*Q_Aux, codigo);
+        vERRO = erroLeituraOcupado(codigo, avisoImpressora());
         vLinhaProducao = Q_Empresa->fieldByName(QStringLiteral("id_linha_producao")).asInteger();
         InserirLogProducao(NovoIdProducaoAutomatica(), LogProducao::Erro);
         registrou = true;

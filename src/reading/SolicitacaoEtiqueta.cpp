@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace kapro {
 
@@ -150,6 +151,9 @@ void TThreadLeitura::SolicitarEtiqueta(int qtdEtiquetas, const QString& numeroCa
     // may have its label; the outcome is kept as soon as the worker knows it, before its pause.
     // The worker calls both on its thread while this one waits for it.
     auto guardado = std::make_shared<std::atomic<bool>>(false);
+    // The printer's condition reaches the progress text, not a window: the line goes on meanwhile.
+    auto condicao = std::make_shared<std::optional<QString>>();
+    etq.avisos.condicaoImpressora = [condicao](const QString& c) { *condicao = c; };
     if (!vIdProducaoEtiqueta.isEmptyOrNull()) {
         etq.avisos.antesDoEnvio = [id = vIdProducaoEtiqueta] { etiqueta::marcarEnviada(id); };
         etq.avisos.aoConcluir = [this, guardado](SaidaEtiqueta saida, const QString& motivo) {
@@ -171,6 +175,8 @@ void TThreadLeitura::SolicitarEtiqueta(int qtdEtiquetas, const QString& numeroCa
     // before its label is.
     while (!conclusao->esperar(std::chrono::milliseconds(100))) {
     }
+    if (condicao->has_value())
+        definirAvisoImpressora(**condicao);
     if (!*guardado) // the run ended before its label's outcome (a layout that does not exist...)
         guardarResultadoEtiqueta(conclusao->saida(), conclusao->motivoFalha());
 }

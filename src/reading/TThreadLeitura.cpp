@@ -203,7 +203,34 @@ void TThreadLeitura::Aguardando() {
     if (modoPlc())
         EscreverTag(TagWrite, 98, QStringLiteral("1"));
     else
-        m_painel.MostrarProgresso(QStringLiteral("ERP Disponível - Aguardando..."));
+        m_painel.MostrarProgresso(textoAguardando());
+}
+
+QString TThreadLeitura::avisoImpressora() const {
+    std::lock_guard trava(m_avisoImpressoraLock);
+    return m_avisoImpressora;
+}
+
+QString TThreadLeitura::textoAguardando() const {
+    const QString aviso = avisoImpressora();
+    const QString texto = QStringLiteral("ERP Disponível - Aguardando...");
+    return aviso.isEmpty()
+               ? texto
+               : texto + QStringLiteral(" Impressora de etiquetas: %1 - caixas sem etiqueta").arg(aviso);
+}
+
+void TThreadLeitura::definirAvisoImpressora(const QString& condicao) {
+    {
+        std::lock_guard trava(m_avisoImpressoraLock);
+        if (m_avisoImpressora == condicao)
+            return;
+        m_avisoImpressora = condicao;
+    }
+    const QString linha = condicao.isEmpty() ? QStringLiteral("Impressora de etiquetas pronta")
+                                             : QStringLiteral("Impressora de etiquetas: ") + condicao;
+    Monitoragem(linha);
+    Registrar(condicao.isEmpty() ? NivelRegistro::Info : NivelRegistro::Aviso, linha);
+    MostrarProgresso(textoAguardando());
 }
 
 void TThreadLeitura::Sincronizar() {

@@ -191,6 +191,13 @@ public:
     // (SituacaoEtiqueta.h); Empty when no box was recorded by the pass.
     Variant vIdProducaoEtiqueta;
     void guardarResultadoEtiqueta(SaidaEtiqueta saida, const QString& motivo); // SolicitacaoEtiqueta.cpp
+    // The label printer's condition while it is not ready ("sem papel"), empty when it is: the run
+    // goes on, its boxes are recorded without their labels, and the progress text says why. Set by
+    // the reading thread after each label, read by Aguardando on the UI thread.
+    QString avisoImpressora() const;
+    void definirAvisoImpressora(const QString& condicao); // reading thread
+    // "ERP Disponível - Aguardando...", with the printer's condition while it lasts.
+    QString textoAguardando() const;
 
     // [log] The line selected on the panel when the run started, for the station's lasting log.
     int vLinhaRun = 0;
@@ -250,7 +257,9 @@ public:
     std::unique_ptr<TQuery> Q_ParametrosProducao;
     std::unique_ptr<TQuery> Q_Processo;
     std::unique_ptr<TQuery> Q_ParametrosPLC;
-    QString vNomeEstacao; // the station name the panel shows
+    QString vNomeEstacao;                     // the station name the panel shows
+    mutable std::mutex m_avisoImpressoraLock; // guards m_avisoImpressora
+    QString m_avisoImpressora;
 
     RetornosPerifericos retornos; // outlives the peripherals below, whose handlers write into it
 

@@ -84,13 +84,13 @@ TEST(BusyStation, AScanDuringTheBoxBeforeGetsAnErrorRowNamingItsCode) {
 
     const Results r = readResults(s);
     EXPECT_EQ(r.successPreLabels, QStringList({"1", "2", "4"}));
-    EXPECT_EQ(r.errors, QStringList{"-|ERROR_0002"});
-    EXPECT_EQ(
-        s.column(QStringLiteral("select mensagem_erro || '|' || id_linha_producao || '|' || string_plc "
-                                "from kapro_pcp.producao_automatica where id_lote_entrada is null")),
-        QStringList{QStringLiteral("ERROR_0002: Não leitura de peso na balança - pré-etiqueta lida com a "
-                                   "estação ocupada: %1|1|%1")
-                        .arg(s.code(3))});
+    // The scan's pre-label is named, so the grid shows its serial and product.
+    EXPECT_EQ(r.errors, QStringList{"3|ERROR_0002"});
+    EXPECT_EQ(s.column(QStringLiteral("select mensagem_erro || '|' || id_linha_producao || '|' || string_plc "
+                                      "from kapro_pcp.producao_automatica where id_lote_entrada is null")),
+              QStringList{QStringLiteral("ERROR_0002: pré-etiqueta %1 lida com a estação ocupada; caixa não "
+                                         "pesada|1|%1")
+                              .arg(s.code(3))});
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, Weighing, ::testing::ValuesIn(kScales),

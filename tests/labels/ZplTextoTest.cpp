@@ -63,10 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "^FO<<A>>,10^FDx^FS",
                 {{"A", "5^FS"}},
                 "^FO5FS,10^FDx^FS"},
-        CasoZpl{"clean data in a ^FH field keeps its text but its indicator",
-                "^FH^FD<<A>>^FS",
-                {{"A", "a_b"}},
-                "^FH^FDa_5Fb^FS"}));
+        CasoZpl{"clean data in a field with its own ^FH goes as it is",
+                "^FH^FD<<A>> <<B>>^FS",
+                {{"A", "Caf_C3_A9"}, {"B", "a_b"}},
+                "^FH^FDCaf_C3_A9 a_b^FS"},
+        CasoZpl{"in a field with its own ^FH only the value with a prefix is encoded",
+                "^FH^FD<<A>> <<B>>^FS",
+                {{"A", "_C3_A9"}, {"B", "x^XZ"}},
+                "^FH^FD_C3_A9 x_5EXZ^FS"}));
 
 } // namespace
 } // namespace kapro

@@ -57,7 +57,9 @@ protected:
     std::function<void()> aoEnviar; // after the thread's own notice, before the printer has the label
 };
 
-TEST_F(SituacaoEtiquetaTest, PaperOutFailsEveryBoxOnceToldThenTheNextBoxPrints) {
+// The line goes on while the printer is out of paper: no window to close, each box recorded without
+// its label ('F' "sem papel"), the progress text naming the condition while it lasts.
+TEST_F(SituacaoEtiquetaTest, PaperOutFailsEveryBoxAndShowsOnTheProgressTextThenTheNextBoxPrints) {
     const auto b = db.basicPlant();
     auto& t = iniciarImprimindo();
     impressora.definirEstado(sim::EstadoImpressora::SemPapel);
@@ -71,11 +73,17 @@ TEST_F(SituacaoEtiquetaTest, PaperOutFailsEveryBoxOnceToldThenTheNextBoxPrints) 
         EXPECT_EQ(situacao(t.vIdProducaoEtiqueta, "motivo_etiqueta").toString(), QStringLiteral("sem papel"));
         falhas.push_back(t.vIdProducaoEtiqueta);
     }
-    ASSERT_EQ(mensagens.size(), 1u); // once for the condition, not once per box
-    EXPECT_TRUE(mensagens[0].endsWith(QStringLiteral(": sem papel!")));
+    EXPECT_TRUE(mensagens.empty());
     EXPECT_TRUE(impressora.etiquetas().empty());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(painel.progresso.isEmpty());
+    EXPECT_EQ(painel.progresso.last(),
+              QStringLiteral("ERP Disponível - Aguardando... Impressora de etiquetas: sem papel - caixas sem "
+                             "etiqueta"));
+    EXPECT_EQ(painel.linhas().count(QStringLiteral("Impressora de etiquetas: sem papel")), 1);
 
-    // The box after the failed ones prints and is kept as printed; the failed ones stay failed.
+    // The box after the failed ones prints and is kept as printed; the failed ones stay failed, and
+    // the progress text no longer names the printer.
     impressora.definirEstado(sim::EstadoImpressora::Pronta);
     ASSERT_EQ(ler(db.preEtiqueta(), 25), QString());
     EXPECT_EQ(situacao(t.vIdProducaoEtiqueta).toString(), etiqueta::kImpressa);
@@ -83,6 +91,8 @@ TEST_F(SituacaoEtiquetaTest, PaperOutFailsEveryBoxOnceToldThenTheNextBoxPrints) 
     EXPECT_EQ(impressora.etiquetas().size(), 1u);
     for (const Variant& id : falhas)
         EXPECT_EQ(situacao(id).toString(), etiqueta::kFalhou);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(painel.progresso.last(), QStringLiteral("ERP Disponível - Aguardando..."));
 }
 
 // A worker that never reports back leaves the box as a killed station does: recorded, pending.
