@@ -135,6 +135,9 @@ std::vector<ParametroLayout> tabelaParametros(const TEtiqueta& e, bool caminhoTe
         {"RASTREABILIDADE", T::ftString, true, [&e, caminhoTexto] { return Variant(e.rastreabilidade); }},
         {"ID_TABELA_PCP", T::ftFloat, true, [&e, caminhoTexto] { return e.idTabelaPcp; }},
         {"ID_ITEM_TABELA_PCP", T::ftFloat, true, [&e, caminhoTexto] { return e.idItemTabelaPcp; }},
+        // Beyond the ERP's list: the pre-label of the box (its separation lot), Null when none.
+        {"ID_PRE_ETIQUETA", T::ftFloat, true,
+         [&e, caminhoTexto] { return e.PreEtiquetaID > 0 ? Variant(e.PreEtiquetaID) : Variant::null(); }},
     };
 }
 

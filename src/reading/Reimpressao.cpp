@@ -8,7 +8,8 @@ namespace kapro {
 namespace {
 
 const QString kSqlCaixa = QStringLiteral(
-    "select le.*, pr.codigo_produto, nvl(it.tipo_unidade_medida, 'U') tipo_unidade_medida,"
+    "select le.*, pa.id_pre_etiqueta, pr.codigo_produto, nvl(it.tipo_unidade_medida, 'U') "
+    "tipo_unidade_medida,"
     "       lp.codigo_fabrica, lp.tipo_processo,"
     "       lp.codigo_empresa codigo_empresa_linha, pl.numero_lote, t.informar_layout_reprocesso"
     "  from kapro_pcp.producao_automatica pa"
@@ -107,6 +108,7 @@ std::optional<TEtiqueta> etiquetaReimpressao(const Variant& idProducaoAutomatica
     etq.idItemTabelaPcp = valor(q, "id_item_tabela_pcp");
     etq.sequencialProduto = numero(q, "sequencial_produto");
     etq.codigoProduto = texto(q, "codigo_produto");
+    etq.PreEtiquetaID = numero(q, "id_pre_etiqueta");
     etq.idProcesso = numero(q, "id_processo");
     etq.nomeTerminal = estacao;
     return etq;

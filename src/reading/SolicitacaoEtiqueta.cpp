@@ -127,6 +127,7 @@ TEtiqueta TThreadLeitura::MontarEtiqueta(int qtdEtiquetas, const QString& numero
     etq.idItemTabelaPcp = valorCampo(d, QStringLiteral("ID_ITEM_TABELA_PCP"));
     etq.sequencialProduto = numeroCampo(d, QStringLiteral("sequencial_produto"));
     etq.codigoProduto = textoCampo(d, QStringLiteral("codigo_produto"));
+    etq.PreEtiquetaID = static_cast<double>(inteiroDoTexto(FNumeroCaixa));
     etq.validaPcPrdRastreabilidade = utilizaControlePC;
     etq.nomeTerminal = vNomeEstacao;
     etq.idProcesso = numeroCampo(*Q_Processo, QStringLiteral("ID_PROCESSO"));
