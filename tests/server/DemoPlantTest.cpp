@@ -143,8 +143,12 @@ TEST_F(DemoPlantTest, LayoutsInEveryResolutionAndAsText) {
                                              {"DATA_PRODUCAO", Variant::dateTime(46371)},
                                              {"DATA_VALIDADE", Variant::dateTime(46401)},
                                              {"SEQUENCIAL_PRODUTO", 1.0},
-                                             {"CODIGO_EMPRESA", 1.0}});
+                                             {"CODIGO_EMPRESA", 1.0},
+                                             {"ID_ITEM_TABELA_PCP", 1021.0},
+                                             {"ID_PRE_ETIQUETA", Variant::null()}});
     ASSERT_EQ(d.recordCount(), 1);
+    EXPECT_EQ(d.fieldByName(QStringLiteral("DESTINO_LOTE")).asString(),
+              QStringLiteral("Destino: EXPORTAÇÃO CHINA"));
     EXPECT_EQ(d.fieldByName(QStringLiteral("PESO_LIQUIDO")).asString(), QStringLiteral("12,500"));
     EXPECT_EQ(d.fieldByName(QStringLiteral("PESO_BRUTO")).asString(), QStringLiteral("13,300"));
     EXPECT_EQ(d.fieldByName(QStringLiteral("DATA_VALIDADE")).asString(), QStringLiteral("14/01/2027"));
