@@ -189,6 +189,20 @@ TEST_F(StatusNoTrabalhador, ALabelThatLeftIsNeverAFailure) {
     EXPECT_EQ(sim.etiquetas().size(), 2u);
 }
 
+// An error pre-label is a spooled request, but its ZPL layout goes to the station's port: that
+// printer is asked as for a box label, and gets nothing while it is out of paper.
+TEST_F(StatusNoTrabalhador, ASpooledZplLabelIsCheckedLikeABoxLabel) {
+    test::Trabalhador t;
+    impressora.impressora().definirEstado(EstadoImpressora::SemPapel);
+    TEtiqueta e = pedido(QStringLiteral("CX1"));
+    e.usaSpoolImpressora = true;
+    ASSERT_TRUE(t.rodar(e));
+    EXPECT_FALSE(t.conclusao().etiquetaImpressa());
+    EXPECT_EQ(t.conclusao().motivoFalha(), QStringLiteral("sem papel"));
+    EXPECT_EQ(impressora.impressora().retidas(), 0u); // nothing waits in the printer either
+    EXPECT_TRUE(impressora.impressora().etiquetas().empty());
+}
+
 // Whether a printer is asked for its status: printers of ZPL layouts by default, printers of text
 // layouts (often raw printers that never answer) only when their port says so with "hs".
 TEST_F(StatusNoTrabalhador, ThePrinterIsAskedByLayoutKindUnlessItsPortSays) {

@@ -729,7 +729,8 @@ CREATE TABLE IF NOT EXISTS "kapro_pcp.producao_automatica" (
     motivo_etiqueta TEXT
 );
 -- situacao_etiqueta is the outcome of the label request of a box: P requested and not yet done
--- (written with the box), I printed, F failed (motivo_etiqueta says why); null where no label was
+-- (written with the box), E sent (written just before the label leaves), I printed, F failed: never
+-- sent (motivo_etiqueta says why), V to be checked: sent and not confirmed; null where no label was
 -- asked for. Kept outside the table text: SQLite rewrites that text when a column is dropped.
 -- By pre-label; with the creation date so that the screen's day of rows without a pre-label
 -- (id_pre_etiqueta is null) is a range of this index, not every such row of the table.
