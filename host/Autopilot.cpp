@@ -1,5 +1,6 @@
 #include "Autopilot.h"
 
+#include "db/DatabaseError.h"
 #include "db/TQuery.h"
 
 #include <QApplication>
@@ -161,7 +162,13 @@ void Autopilot::watchRun(QWidget* screen) {
         fail(QStringLiteral("a tela de produção fechou"));
         return;
     }
-    const int rows = rowsSinceStart();
+    // While the database is away the count stays where it was; the run waits for the database too.
+    int rows = m_rowsSeen;
+    try {
+        rows = rowsSinceStart();
+    } catch (const DatabaseError&) {
+        return;
+    }
     if (rows != m_rowsSeen) {
         m_rowsSeen = rows;
         say(QStringLiteral("rows %1").arg(rows));

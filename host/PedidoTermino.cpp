@@ -48,4 +48,10 @@ void aoPedidoDeTermino(std::function<void()>) {}
 
 #endif
 
+void ignorarLimiteDeArquivo() {
+#if defined(Q_OS_UNIX) && defined(SIGXFSZ)
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
 } // namespace kapro::host

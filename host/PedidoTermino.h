@@ -9,4 +9,9 @@ namespace kapro::host {
 // Where the platform has no such signals, nothing is installed.
 void aoPedidoDeTermino(std::function<void()> handler);
 
+// A file that may not grow further (a size limit of the process) fails the write that would grow
+// it instead of ending the station: the database then reports a full disk, which the station rides
+// through. No effect where the platform has no such signal.
+void ignorarLimiteDeArquivo();
+
 } // namespace kapro::host

@@ -7,6 +7,7 @@
 #include "HostOptions.h"
 #include "ModuleLibrary.h"
 #include "PedidoTermino.h"
+#include "platform/RegistroEstacao.h"
 
 #include "db/Connection.h"
 #include "db/TDatabase.h"
@@ -28,8 +29,9 @@ using namespace kapro::host;
 // The host's own name for its connection; the module reaches the same handle as "Data_Base".
 const char* const kHostDatabase = "Host_Base";
 
+// A message may name the database: a server's address is shown without its password.
 int report(int status, const QString& message) {
-    std::fprintf(stderr, "kapro-host: %s\n", qUtf8Printable(message));
+    std::fprintf(stderr, "kapro-host: %s\n", qUtf8Printable(mascararSegredos(message)));
     return status;
 }
 
@@ -146,6 +148,7 @@ int main(int argc, char** argv) {
         std::fputs(qUtf8Printable(usage()), stdout);
         return 0;
     }
+    ignorarLimiteDeArquivo();
     QApplication app(argc, argv);
     return run(options);
 }

@@ -155,6 +155,10 @@ elif [ -z "${KAPRO_ROLE_PASSWORD:-}" ] && [ -f "$DB.kapro.ini" ]; then
 fi
 "$BIN/kapro-db" init "$DB" --demo --force "${ROLE_ARGS[@]}"
 echo "Demo database: $DB"
+# The stations' lasting log (a line per box, ERRO for what stops or pauses the line) and their journal
+# of readings the database could not take live in the demo's folder.
+export KAPRO_LOG_DIR="$DATA/logs"
+echo "Station log: $KAPRO_LOG_DIR/kapro-estacao.log"
 sql() { "$BIN/kapro-db" sql "$DB" "$1"; }
 values() { sql "$1" | tail -n +2; } # without the header line
 

@@ -4,6 +4,11 @@
 #                            to its empty database "kapro_test" on stdout
 #   pgcluster.sh stop DIR    stops it (DIR stays; start reuses it)
 #   pgcluster.sh uri DIR     prints the URI of a started cluster
+#   pgcluster.sh halt DIR fast|immediate
+#                            stops it the way a server restart or a crash does (fault trials)
+#   pgcluster.sh resume DIR  starts a halted cluster again on the same port (same URI)
+#   pgcluster.sh durable DIR turns fsync and synchronous commit on (trials of what survives a crash);
+#                            takes effect at the next start
 # The role "kapro" is the cluster's superuser, trusted on the private socket only, so tests may create
 # databases and roles. Other roles log in with a password (SCRAM), on the socket or on 127.0.0.1 at
 # the cluster's port; "kapro" has no password, so TCP never lets it in.
@@ -15,11 +20,11 @@ PG_BIN="${KAPRO_PG_BIN:-/usr/lib/postgresql/15/bin}"
 [ -x "$PG_BIN/initdb" ] || PG_BIN="$(dirname "$(command -v initdb)")"
 
 usage() {
-    echo "usage: pgcluster.sh start|stop|uri DIR" >&2
+    echo "usage: pgcluster.sh start|stop|uri|resume|durable DIR | halt DIR fast|immediate" >&2
     exit 2
 }
 
-[ $# -eq 2 ] || usage
+[ $# -ge 2 ] || usage
 action="$1"
 mkdir -p "$2"
 DIR="$(cd "$2" && pwd)"
@@ -120,9 +125,24 @@ stop() {
     as_owner "$PG_BIN/pg_ctl" -D "$DATA" -m fast -w -t 60 stop >/dev/null
 }
 
+halt() {
+    as_owner "$PG_BIN/pg_ctl" -D "$DATA" -m "$1" -w -t 60 stop >/dev/null
+}
+
+resume() {
+    as_owner "$PG_BIN/pg_ctl" -D "$DATA" -l "$DIR/server.log" -w -t 60 start >/dev/null
+}
+
+durable() {
+    printf 'fsync = on\nsynchronous_commit = on\nfull_page_writes = on\n' >>"$DATA/postgresql.conf"
+}
+
 case "$action" in
     start) start ;;
     stop) stop ;;
     uri) uri ;;
+    halt) [ "${3:-}" = fast ] || [ "${3:-}" = immediate ] || usage; halt "$3" ;;
+    resume) resume ;;
+    durable) init; durable ;;
     *) usage ;;
 esac

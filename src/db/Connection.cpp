@@ -1,6 +1,7 @@
 #include "db/Connection.h"
 
 #include "db/DatabaseError.h"
+#include "db/HandleInfo.h"
 #include "db/OracleFunctions.h"
 #include "db/PgConnection.h"
 #include "db/SqliteConnection.h"
@@ -191,6 +192,10 @@ void closeConnection(DbHandle handle) {
     if (!conn)
         throw DatabaseError(QStringLiteral("Handle de conexão inválido: %1").arg(handle));
     // The connection closes when the last user lets go of it (a statement may still be running).
+}
+
+QString databaseNameOf(DbHandle handle) {
+    return db::connectionFor(handle)->path();
 }
 
 bool isValidHandle(DbHandle handle) {

@@ -397,6 +397,20 @@ template <void (*F)(sqlite3_context*, int, Args)> void guarded(sqlite3_context* 
         F(ctx, n, a);
     } catch (const std::exception& e) {
         sqlite3_result_error(ctx, e.what(), -1);
+        // A write of the function itself (a sequence) that the file refused keeps its reason: a full
+        // or read-only disk, a lock held too long are outages, not the statement's fault.
+        switch (sqlite3_errcode(sqlite3_context_db_handle(ctx))) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_READONLY:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_CANTOPEN:
+            sqlite3_result_error_code(ctx, sqlite3_errcode(sqlite3_context_db_handle(ctx)));
+            break;
+        default:
+            break;
+        }
     }
 }
 

@@ -364,8 +364,32 @@ void PgConnection::fail(pg_result* result) {
     PQclear(result);
     if (PQstatus(m_conn) != CONNECTION_OK)
         throw DatabaseError(
-            QStringLiteral("Conexão com o banco de dados %1 perdida: %2").arg(path(), message));
+            QStringLiteral("Conexão com o banco de dados %1 perdida: %2").arg(path(), message),
+            sqlState.isEmpty() ? QStringLiteral("08006") : sqlState);
     throw DatabaseError(message, sqlState);
+}
+
+// A lost connection is opened again before the next statement that starts outside a transaction
+// (inside one, the transaction is gone with the session: its statements fail until it ends). The new
+// session gets what every session of the layer gets (settings, session objects); the statements are
+// prepared again as they come. Attempts are spaced, so that callers that try often (timers) do not
+// wait on a server that does not answer each time.
+void PgConnection::reconnectIfLost() {
+    if (PQstatus(m_conn) == CONNECTION_OK || transactionDepth > 0)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastReconnect >= kReconnectSpacing) {
+        m_lastReconnect = now;
+        PQreset(m_conn);
+    }
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throw DatabaseError(QStringLiteral("Conexão com o banco de dados %1 perdida: %2")
+                                .arg(path(), QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()),
+                            QStringLiteral("08006"));
+    m_prepared.clear();
+    m_outerSavepoint.clear();
+    exec(sessionSettings(user()));
+    startSession(*this);
 }
 
 void PgConnection::check(pg_result* result) {
@@ -476,6 +500,7 @@ std::vector<unsigned int> PgConnection::prepareStep(const QByteArray& name, cons
 
 int PgConnection::execute(const QString& oracleSql, const QHash<QString, Variant>& params, ResultSet* rows) {
     std::lock_guard lock(mutex());
+    reconnectIfLost();
     const std::shared_ptr<const sql::AdaptedSql> adapted = adapt(oracleSql);
     QByteArray signature;
     for (const QString& name : adapted->parameters) {
@@ -634,6 +659,7 @@ void PgConnection::collect(pg_result* result, ResultSet& rows) {
 // The outermost savepoint is the transaction itself (the server has savepoints only inside one).
 void PgConnection::savepoint(const QString& name) {
     std::lock_guard lock(mutex());
+    reconnectIfLost();
     if (PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
         exec(QStringLiteral("BEGIN"));
         m_outerSavepoint = name;

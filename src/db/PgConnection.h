@@ -7,6 +7,7 @@
 #include "db/ConnectionImpl.h"
 #include "db/OracleAdapter.h"
 
+#include <chrono>
 #include <functional>
 
 struct pg_conn;
@@ -50,6 +51,8 @@ private:
     // Throws the error of `result` (consumed), or a lost connection's.
     [[noreturn]] void fail(pg_result* result);
     void check(pg_result* result); // consumes `result`; throws when it is not a success
+    void reconnectIfLost();        // throws a lost connection's error when it cannot
+    static constexpr std::chrono::seconds kReconnectSpacing{2};
     bool isTable(const QString& name);
 
     pg_conn* m_conn;
@@ -59,6 +62,7 @@ private:
     QHash<QString, bool> m_tables;
     int m_nextStatement = 0;
     QString m_outerSavepoint; // the savepoint that opened the transaction
+    std::chrono::steady_clock::time_point m_lastReconnect{};
 };
 
 // Opens a connection to a database on a server (see openConnection); with OpenMode::Create an empty

@@ -14,11 +14,26 @@ namespace {
 constexpr int kCacheLimit = 512;  // distinct statement texts kept prepared per connection
 constexpr int kDateSubtype = 'D'; // set by the date functions on their results
 
-// The server's name for the conditions a caller tells apart: a unique rule that fired.
+// The server's name for the conditions a caller tells apart: a unique rule that fired, and the
+// failures that pass (Outage.h): a disk full, a file that cannot be written or read, a lock held too long.
 QString sqlStateOf(sqlite3* db) {
     const int code = sqlite3_extended_errcode(db);
-    return code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY ? QStringLiteral("23505")
-                                                                                    : QString();
+    if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
+        return QStringLiteral("23505");
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("53100");
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("58030");
+    case SQLITE_READONLY:
+        return QStringLiteral("25006");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("55P03");
+    default:
+        return QString();
+    }
 }
 
 FieldKind kindOfDeclared(const char* decl) {

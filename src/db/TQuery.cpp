@@ -2,6 +2,7 @@
 
 #include "db/ConnectionImpl.h"
 #include "db/DatabaseError.h"
+#include "db/Outage.h"
 #include "db/ParameterNames.h"
 #include "db/TDatabase.h"
 
@@ -11,6 +12,20 @@ namespace kapro {
 
 namespace {
 const Variant kNoValue = Variant::null();
+
+// Every statement keeps the layer's account of outages (Outage.h) up to date.
+int run(db::Connection& conn, const QString& sql, const QHash<QString, Variant>& params,
+        db::ResultSet* rows) {
+    try {
+        const int changed = conn.execute(sql, params, rows);
+        noteAnswered();
+        return changed;
+    } catch (const DatabaseError& e) {
+        if (isOutage(e))
+            noteOutage();
+        throw;
+    }
+}
 } // namespace
 
 // --- TField --------------------------------------------------------------------------------------
@@ -147,7 +162,7 @@ void TQuery::open() {
     close();
     const std::shared_ptr<db::Connection> conn = connect();
     db::ResultSet result;
-    conn->execute(sql(), paramValues(), &result);
+    run(*conn, sql(), paramValues(), &result);
     // Oracle reports names in upper case unless the statement quoted them; BDE names a repeated
     // name NAME_1, NAME_2...
     if (result.names != m_reportedNames || result.quotedNames != m_reportedQuoted || m_fieldNames.isEmpty()) {
@@ -175,7 +190,7 @@ void TQuery::open() {
 void TQuery::execSql() {
     close();
     const std::shared_ptr<db::Connection> conn = connect();
-    m_rowsAffected = conn->execute(sql(), paramValues(), nullptr);
+    m_rowsAffected = run(*conn, sql(), paramValues(), nullptr);
 }
 
 void TQuery::close() {

@@ -1,6 +1,7 @@
 #include "dialogs/ErrorHandling.h"
 
 #include "db/DatabaseError.h"
+#include "db/Outage.h"
 #include "platform/UiThread.h"
 
 #include <QApplication>
@@ -16,9 +17,28 @@ ExceptionHandler& installedHandler() {
     return handler;
 }
 
+// An outage of the database shows the operator one message, however many statements fail while it
+// lasts (the screen's timers keep trying); the others go to the log only. UI thread.
+bool jaAvisada(const std::exception_ptr& e) {
+    static int avisada = -1;
+    try {
+        std::rethrow_exception(e);
+    } catch (const DatabaseError& error) {
+        if (!isOutage(error))
+            return false;
+        if (avisada == outageNumber())
+            return true;
+        avisada = outageNumber();
+    } catch (...) {
+    }
+    return false;
+}
+
 void dispatch(const std::exception_ptr& e) noexcept {
     try {
-        if (installedHandler())
+        if (jaAvisada(e))
+            qWarning("%s", qUtf8Printable(exceptionMessage(e)));
+        else if (installedHandler())
             installedHandler()(e);
         else
             qCritical("%s", qUtf8Printable(exceptionMessage(e)));

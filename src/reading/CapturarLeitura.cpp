@@ -44,7 +44,9 @@ public:
     explicit FontesThread(TThreadLeitura& t) : m_t(t) {}
 
     bool terminado() const override { return m_t.terminated(); }
-    QString retirarLeitor() override { return m_t.retornos.vRetornoComPortLeitor.retirarPacote(); }
+    QString retirarLeitor() override {
+        return m_t.vLeituraEmCurso = m_t.retornos.vRetornoComPortLeitor.retirarPacote();
+    }
     QStringList pacotesBalanca() override { return m_t.retornos.vRetornoComPortBalanca.retirarPacotes(); }
     QString retirarRede() override { return m_t.retornos.vRetornossClientBalanca.retirar(); }
     void enviarBalanca(const QByteArray& comando) override {

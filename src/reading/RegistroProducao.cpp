@@ -84,6 +84,7 @@ void TThreadLeitura::ProcessarLeitura() {
     }
     if (!vERRO.isEmpty())
         return;
+    ConfirmarLeitura(); // committed
     SolicitarEtiqueta(1, vNumeroCaixa);
     EnfileirarFimDaCaixa();
 }

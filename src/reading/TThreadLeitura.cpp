@@ -3,6 +3,9 @@
 
 #include "data/CatalogoErros.h"
 #include "data/DatabaseRoutines.h"
+#include "db/HandleInfo.h"
+#include "db/Outage.h"
+#include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "dialogs/ErrorHandling.h"
 #include "peripherals/Rotinas.h"
@@ -10,6 +13,7 @@
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/UiThread.h"
+#include "reading/DiarioLeituras.h"
 
 #include <QScopeGuard>
 #include <stdexcept>
@@ -38,6 +42,12 @@ std::unique_ptr<TQuery> copiarConsulta(const ConsultaPainel& origem) {
     if (origem.aberta)
         copia->open();
     return copia;
+}
+
+// The database "Data_Base" is on, as messages show it; empty when it has no connection.
+QString nomeDoBanco() {
+    const TDatabase* banco = TDatabase::find(QStringLiteral("Data_Base"));
+    return banco && banco->connected() ? databaseNameOf(banco->handle()) : QString();
 }
 
 // Moves the copy of Q_Empresa to the line selected on the panel.
@@ -141,6 +151,8 @@ void TThreadLeitura::ZeraVariaveisThread() {
     vIdProducaoEtiqueta = Variant();
     vPesoPadraoReal = 0;
     vIdProcesso = 0;
+    vLeituraEmCurso.clear();
+    leituraDuravel = false;
 }
 
 // Monitor lines last whether or not the panel shows them.
@@ -187,6 +199,14 @@ void TThreadLeitura::EnfileirarFimDaCaixa() {
         guarded([this] { Aguardando(); });
         guarded([this] { ExecutaBotaoAtualizar(); });
     });
+}
+
+void TThreadLeitura::ConfirmarLeitura() {
+    if (leituraDuravel || FRetorno.isEmpty())
+        return;
+    leituraDuravel = true;
+    if (modoPlc())
+        EnfileirarSincronizar();
 }
 
 void TThreadLeitura::EnfileirarSincronizar() {
@@ -269,10 +289,25 @@ void TThreadLeitura::execute() {
         m_painel.LimparMonitor();
         Monitoragem(QStringLiteral("Inicio do Execute \"CriarQuerys\""));
         CriarQuerys();
+        diario = std::make_unique<DiarioLeituras>(DiarioLeituras::caminhoPadrao(vNomeEstacao, nomeDoBanco()));
         EnfileirarAguardando();
         Monitoragem(QStringLiteral("Inicia While"));
-        while (!terminated())
-            UmaPassada();
+        try {
+            GravarDiario(); // readings a crash or an earlier outage left in the journal
+        } catch (const DatabaseError& e) {
+            if (!isOutage(e))
+                throw;
+            AguardarBanco(e.message());
+        }
+        while (!terminated()) {
+            try {
+                UmaPassada();
+            } catch (const DatabaseError& e) {
+                if (!isOutage(e))
+                    throw;
+                AguardarBanco(e.message());
+            }
+        }
     } catch (...) {
         ErroInesperado(exceptionMessage(std::current_exception()));
     }
@@ -289,7 +324,9 @@ void TThreadLeitura::UmaPassada() {
         Monitoragem(QStringLiteral("Valor Retorno GetValue(PLC) valido: ") + FRetorno);
         Monitoragem(QStringLiteral(
             "Zero valor DTR para zerar DSR e esperar processo \"Queue(ThreadLeitura.Sincronizar)\""));
-        EnfileirarSincronizar();
+        // A PLC's reading is acknowledged once its outcome is durable (ConfirmarLeitura).
+        if (!modoPlc())
+            EnfileirarSincronizar();
         if (vERRO.isEmpty())
             ProcessarLeitura();
     }
@@ -306,6 +343,7 @@ void TThreadLeitura::CaminhoErro() {
     const QString idTexto = id.toString();
     Monitoragem(QStringLiteral("Sequencial Producao Automatico Gerado: ") + idTexto);
     InserirLogProducao(id, LogProducao::Erro);
+    ConfirmarLeitura();
     Monitoragem(QStringLiteral("Sequencial enviado Impressao Erro: ") + idTexto);
     if (vImprimiEtiquetaErro == 1)
         ImpressaoErro(1, idioma_padrao, idTexto);
@@ -320,6 +358,7 @@ void TThreadLeitura::ErroInesperado(const QString& mensagem) {
     m_painel.SinalizarErro(m_painel.reiniciaAutomatico());
     try {
         InserirLogProducao(NovoIdProducaoAutomatica(), LogProducao::ErroInesperado);
+        ConfirmarLeitura();
         EnfileirarAtualizacao();
     } catch (...) {
         // A failure here ends the run without the row; the end-of-run steps still follow.

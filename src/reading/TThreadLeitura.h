@@ -41,6 +41,7 @@
 namespace kapro {
 
 class TQuery;
+class DiarioLeituras;
 class ClienteTags;
 class TGeraEtiquetaTesteira;
 class TConclusaoEtiqueta;
@@ -211,6 +212,26 @@ public:
     std::mutex registroLock;     // guards passadaEmCurso and linhasPassada
     bool passadaEmCurso = false; // Monitoragem holds its lines back
     QStringList linhasPassada;   // held back, in order
+
+    // [outage] A database that cannot be reached or cannot take writes (Outage.h) pauses the run
+    // instead of ending it (FalhaBanco.cpp). The reading in hand goes to the station's journal
+    // (DiarioLeituras) unless its row is already committed; the thread shows the outage on the
+    // panel, writes one ERRO line to the lasting log, waits with growing pauses (scans that come
+    // meanwhile go to the journal too) and tries again; once the database takes writes it records
+    // the journal and the run goes on. A PLC's readings wait in the PLC meanwhile.
+    void AguardarBanco(const QString& motivo);
+    // Records each pending reading of the journal as a production-log row saying it was read during
+    // an outage and must be passed again, then marks it; a row already there is not written twice.
+    // Throws DatabaseError. Also run at the start of a run (readings left by a crash).
+    void GravarDiario();
+    // The journal entry of one reading; false (and an ERRO line) when it could not be made durable.
+    bool AnotarNoDiario(const QString& leitura, const QString& motivo);
+    // The outcome of the reading in hand is durable (a committed row or a journal entry): in PLC mode
+    // its busy acknowledgement is queued now, once per pass, and never before.
+    void ConfirmarLeitura();
+    bool leituraDuravel = false;            // the reading in hand has a committed row or a journal entry
+    QString vLeituraEmCurso;                // scale station: the scan the cycle took in this pass
+    std::unique_ptr<DiarioLeituras> diario; // the station's journal; created by execute()
 
     // [plc] PLC branch of CapturarLeitura: one read of the identifier tag and, when it holds "1",
     // of the 32 data tags (PlcTags.cpp).

@@ -123,4 +123,21 @@ Ledger audit(e2e::Station& s, const QStringList& sentPreLabels, int firstNewLot)
     return l;
 }
 
+QStringList preparePreLabels(e2e::Station& s, int line, int count) {
+    QStringList ids;
+    for (int i = 0; i < count; ++i) {
+        const int model = line == 2 ? 31 : (i % 2 == 0 ? 1 : 21);
+        const int id = 1001 + i;
+        s.exec(
+            QStringLiteral("insert into kapro_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, "
+                           "sequencial_produto, pecas, amostra, amostra_automatica, data_criacao) select %1, "
+                           "id_linha_producao, sequencial_produto, pecas, amostra, amostra_automatica, "
+                           "data_criacao from kapro_pcp.pre_etiqueta where id_pre_etiqueta = %2")
+                .arg(id)
+                .arg(model));
+        ids << QString::number(id);
+    }
+    return ids;
+}
+
 } // namespace kapro::crash

@@ -30,6 +30,10 @@ struct Ledger {
     }
 };
 
+// Pre-labels for the trials: copies of the demo's, so that no trial runs out of boxes. Line 1
+// alternates a domestic product with the export one that fills separation lots.
+QStringList preparePreLabels(e2e::Station& s, int line, int count);
+
 // firstNewLot: separation lots with an id from here on were made by the trials.
 Ledger audit(e2e::Station& station, const QStringList& sentPreLabels, int firstNewLot);
 

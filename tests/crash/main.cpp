@@ -31,31 +31,13 @@ struct Options {
     unsigned seed = std::random_device{}();
 };
 
-// Pre-labels for the trials: copies of the demo's, so that no trial runs out of boxes. Line 1
-// alternates a domestic product with the export one that fills separation lots.
-QStringList preparePreLabels(Station& s, int line, int count) {
-    QStringList ids;
-    for (int i = 0; i < count; ++i) {
-        const int model = line == 2 ? 31 : (i % 2 == 0 ? 1 : 21);
-        const int id = 1001 + i;
-        s.exec(
-            QStringLiteral("insert into kapro_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, "
-                           "sequencial_produto, pecas, amostra, amostra_automatica, data_criacao) select %1, "
-                           "id_linha_producao, sequencial_produto, pecas, amostra, amostra_automatica, "
-                           "data_criacao from kapro_pcp.pre_etiqueta where id_pre_etiqueta = %2")
-                .arg(id)
-                .arg(model));
-        ids << QString::number(id);
-    }
-    return ids;
-}
-
 bool runLine(int line, const Options& o) {
     Station s;
     const QString lineName = QStringLiteral("LINHA %1").arg(line);
     // Line 2 gets every reading at once (the PLC publishes them one by one); line 1's reader gets a
     // scan every second or so while the station runs.
-    const QStringList preLabels = preparePreLabels(s, line, std::max(10, o.trials * (line == 2 ? 3 : 2)));
+    const QStringList preLabels =
+        crash::preparePreLabels(s, line, std::max(10, o.trials * (line == 2 ? 3 : 2)));
     const int firstNewLot = s.count(QStringLiteral("select nvl(max(id_lote_separacao), 0) + 1 from "
                                                    "kapro_pcp.lote_separacao"));
     std::unique_ptr<Child> plc, scale, reader;

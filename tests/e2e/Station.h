@@ -45,6 +45,7 @@ public:
     void kill();                    // SIGKILL, then reaps it
     void terminate();               // SIGTERM, as the service manager stops a service
     bool running() const { return m_process.state() != QProcess::NotRunning; }
+    qint64 pid() const { return m_process.processId(); }
     int exitCode() const { return m_process.exitCode(); }
     QString output() const { return QString::fromUtf8(m_output); }
 

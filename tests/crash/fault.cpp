@@ -1,0 +1,276 @@
+// kapro-fault-test: the everyday faults of a plant, on a whole simulated station that keeps running
+// through them. Each scenario starts a station (kapro-host with its autopilot, the simulated devices),
+// lets it record a few boxes, makes the fault, takes it away, and counts over the pre-labels it sent:
+//   sent        pre-labels given to the line's devices
+//   recorded    with a row of their own (a box or an error the station found)
+//   journaled   with the row of a reading taken while the database could not record it
+//   lost        with no row at all
+//   resumed     a box recorded after the fault was taken away, by the same station process
+//
+//   kapro-fault-test [--outage SECONDS] [--boxes N] [--only NAME]
+//
+// Scenarios: on a private PostgreSQL cluster, the server stopped with "-m fast" (the conveyor line)
+// and with "-m immediate" (the scale station, scanned during the outage); on the embedded file, the
+// file kept from growing (a disk full). Exit status 0 when every scenario lost nothing and resumed,
+// 1 otherwise, 2 for bad arguments.
+#include "crash/Ledger.h"
+#include "e2e/Station.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <sys/resource.h>
+
+using namespace kapro;
+using kapro::e2e::Child;
+using kapro::e2e::Station;
+
+namespace {
+
+struct Options {
+    int outageSeconds = 3;
+    int boxes = 6;
+    QString only;
+};
+
+struct Figures {
+    int sent = 0;
+    int recorded = 0;
+    int journaled = 0;
+    int lost = 0;
+    bool resumed = false;
+};
+
+const QString kJournalRow = QStringLiteral("ERROR_9999: Leitura feita em %");
+
+// A fault: made once the station has recorded its first boxes, taken away after the outage.
+struct Fault {
+    std::function<void(Child& host)> make;
+    std::function<void(Child& host)> takeAway;
+};
+
+QString pgcluster() {
+    return QStringLiteral(KAPRO_SOURCE_DIR "/tools/pgcluster.sh");
+}
+
+bool runTool(const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(pgcluster(), args);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The station's database may be away while this asks: a failed count is no count.
+int countNow(Station& s, const QString& sql) {
+    try {
+        return s.count(sql);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// The rows of a pre-label: those whose reading starts with its code (a box, an error row, a scan
+// that came while the station was busy, a journaled reading).
+QString rowsOf(const QString& code, const QString& condition = QStringLiteral("1 = 1")) {
+    return QStringLiteral(
+               "select count(*) from kapro_pcp.producao_automatica where string_plc like '%1%' and %2")
+        .arg(code, condition);
+}
+
+Figures audit(Station& s, const QStringList& codes, int lastRowBeforeFault, bool hostAlive) {
+    Figures f;
+    f.sent = int(codes.size());
+    for (const QString& code : codes) {
+        const int journaled =
+            s.count(rowsOf(code, QStringLiteral("mensagem_erro like '%1'").arg(kJournalRow)));
+        const int any = s.count(rowsOf(code));
+        f.journaled += journaled > 0 ? 1 : 0;
+        f.recorded += any > journaled ? 1 : 0;
+        f.lost += any == 0 ? 1 : 0;
+    }
+    f.resumed =
+        hostAlive && s.count(QStringLiteral("select count(*) from kapro_pcp.producao_automatica where "
+                                            "id_producao_automatica > %1 and mensagem_erro = "
+                                            "'Gerado Lote Entrada'")
+                                 .arg(lastRowBeforeFault)) > 0;
+    return f;
+}
+
+// One station on `line` (1: scale station, 2: conveyor PLC) through one fault.
+Figures runScenario(int line, const Fault& fault, const Options& o) {
+    Station s;
+    const QStringList preLabels = crash::preparePreLabels(s, line, o.boxes);
+    std::unique_ptr<Child> plc, scale, reader;
+    if (line == 2) {
+        plc = s.startPlc();
+        for (const QString& id : preLabels)
+            plc->send(Station::reading(s.code(id.toInt()), 20400));
+    } else {
+        s.exec(QStringLiteral("update kapro_pcp.linha_producao set timeout_pesagem = 1000 where "
+                              "id_linha_producao = 1"));
+        scale = s.startScale(20.5);
+        reader = s.startReader();
+    }
+    const QStringList codes = [&] {
+        QStringList c;
+        for (const QString& id : preLabels)
+            c << s.code(id.toInt());
+        return c;
+    }();
+    const std::unique_ptr<Child> host =
+        s.startHost(QStringLiteral("LINHA %1").arg(line), 1000000, Station::Screen::NonModal, 900);
+    const QString rows = QStringLiteral("select count(*) from kapro_pcp.producao_automatica");
+    int scanned = 0;
+    // The scale station's operator scans a box every 3 s, whatever the station is doing.
+    qint64 nextScan = 0;
+    QElapsedTimer clock;
+    clock.start();
+    const auto scanFor = [&](int ms) {
+        for (int waited = 0; waited < ms; waited += 250) {
+            if (reader && clock.elapsed() >= nextScan && scanned < codes.size()) {
+                reader->send(codes[scanned++]);
+                nextScan = clock.elapsed() + 3000;
+            }
+            e2e::waitUntil([] { return false; }, 250);
+        }
+    };
+    // A few boxes first, then the fault while the line is busy.
+    for (int i = 0; i < 60 && countNow(s, rows) < 2; ++i)
+        scanFor(500);
+    const int lastRow = s.count(QStringLiteral("select nvl(max(id_producao_automatica), 0) from "
+                                               "kapro_pcp.producao_automatica"));
+    fault.make(*host);
+    scanFor(o.outageSeconds * 1000);
+    fault.takeAway(*host);
+    // Every pre-label sent gets its row, or the time is up.
+    const auto done = [&] {
+        for (const QString& code : codes.mid(0, reader ? scanned : codes.size()))
+            if (countNow(s, rowsOf(code)) <= 0)
+                return false;
+        return !reader || scanned >= codes.size();
+    };
+    for (int i = 0; i < 120 && !done(); ++i)
+        scanFor(500);
+    e2e::waitUntil([] { return false; }, 1000);
+    const bool alive = host->running();
+    const Figures f = audit(s, codes.mid(0, reader ? scanned : codes.size()), lastRow, alive);
+    host->terminate();
+    if (!host->waitForExit(60000) || f.lost > 0 || !f.resumed) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(host->output()));
+        for (const QString& row : s.column(QStringLiteral("select id_producao_automatica || ' ' || string_plc || ' ' "
+                                                          "|| mensagem_erro from kapro_pcp.producao_automatica "
+                                                          "order by 1")))
+            std::fprintf(stderr, "  %s\n", qUtf8Printable(row));
+        QFile log(s.folder() + QStringLiteral("/logs/kapro-estacao.log"));
+        if (log.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : log.readAll().split('\n'))
+                if (line.contains(" ERRO ") || line.contains(" AVISO ") || line.contains("restabelecida"))
+                    std::fprintf(stderr, "  log: %s\n", line.constData());
+    }
+    return f;
+}
+
+// The host process may not write any file past a small size (as a full disk refuses it), then may
+// again. Only the soft limit moves: lowering and raising it back needs no privilege.
+void limitFiles(Child& host, rlim_t size) {
+    const rlimit limit{size, RLIM_INFINITY};
+    if (prlimit(pid_t(host.pid()), RLIMIT_FSIZE, &limit, nullptr) != 0)
+        std::perror("prlimit");
+}
+
+bool parse(const QStringList& args, Options& o) {
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const QString value = args.value(i + 1);
+        bool ok = false;
+        if (a == QLatin1String("--outage"))
+            ok = (o.outageSeconds = value.toInt(&ok)) > 0 && ok;
+        else if (a == QLatin1String("--boxes"))
+            ok = (o.boxes = value.toInt(&ok)) >= 4 && ok;
+        else if (a == QLatin1String("--only"))
+            ok = !(o.only = value).isEmpty();
+        if (!ok)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    Options o;
+    if (!parse(app.arguments(), o)) {
+        std::fprintf(stderr, "usage: kapro-fault-test [--outage SECONDS] [--boxes N] [--only NAME]\n");
+        return 2;
+    }
+    struct Scenario {
+        QString name;
+        bool server;
+        int line;
+        Fault fault;
+    };
+    QTemporaryDir clusterParent(QDir::tempPath() + QStringLiteral("/kapro-fault-XXXXXX"));
+    QFile::setPermissions(clusterParent.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                    QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                                    QFileDevice::ExeGroup);
+    const QString cluster = clusterParent.filePath(QStringLiteral("pg"));
+    const auto serverStop = [&](const char* mode) {
+        return Fault{[&cluster, mode](Child&) {
+                         runTool({QStringLiteral("halt"), cluster, QLatin1String(mode)});
+                     },
+                     [&cluster](Child&) {
+                         runTool({QStringLiteral("resume"), cluster});
+                     }};
+    };
+    const QList<Scenario> scenarios = {
+        {QStringLiteral("server-stop-fast"), true, 2, serverStop("fast")},
+        {QStringLiteral("server-stop-immediate"), true, 1, serverStop("immediate")},
+        {QStringLiteral("embedded-disk-full"), false, 2,
+         Fault{[](Child& host) { limitFiles(host, 4096); },
+               [](Child& host) { limitFiles(host, RLIM_INFINITY); }}},
+    };
+
+    bool clusterStarted = false;
+    bool sound = true;
+    for (const Scenario& sc : scenarios) {
+        if (!o.only.isEmpty() && sc.name != o.only)
+            continue;
+        if (sc.server && !clusterStarted) {
+            QProcess start;
+            start.start(pgcluster(), {QStringLiteral("start"), cluster});
+            if (!start.waitForFinished(180000) || start.exitCode() != 0) {
+                std::fprintf(stderr, "%s: no PostgreSQL cluster: %s\n", qUtf8Printable(sc.name),
+                             start.readAllStandardError().constData());
+                sound = false;
+                continue;
+            }
+            qputenv("KAPRO_TEST_PG", start.readAllStandardOutput().trimmed());
+            clusterStarted = true;
+        }
+        qputenv("KAPRO_TEST_BACKEND", sc.server ? "postgresql" : "sqlite");
+        try {
+            const Figures f = runScenario(sc.line, sc.fault, o);
+            std::printf("%-22s line %d: sent %d, recorded %d, journaled %d, lost %d, resumed %s\n",
+                        qUtf8Printable(sc.name), sc.line, f.sent, f.recorded, f.journaled, f.lost,
+                        f.resumed ? "yes" : "no");
+            std::fflush(stdout);
+            sound = sound && f.lost == 0 && f.resumed;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: %s\n", qUtf8Printable(sc.name), e.what());
+            sound = false;
+        }
+    }
+    if (clusterStarted)
+        runTool({QStringLiteral("stop"), cluster});
+    return sound ? 0 : 1;
+}
