@@ -1,4 +1,4 @@
-// kapro-fault-test: the everyday faults of a plant, on a whole simulated station that keeps running
+// kapro-fault-test: everyday faults of a plant, on a whole simulated station that keeps running
 // through them. Each scenario starts a station (kapro-host with its autopilot, the simulated devices),
 // lets it record a few boxes, makes the fault, takes it away, and counts over the pre-labels it sent:
 //   sent        pre-labels given to the line's devices
@@ -10,9 +10,9 @@
 //   kapro-fault-test [--outage SECONDS] [--boxes N] [--only NAME]
 //
 // Scenarios: on a private PostgreSQL cluster, the server stopped with "-m fast" (the conveyor line)
-// and with "-m immediate" (the scale station, scanned during the outage); on the embedded file, the
-// file kept from growing (a disk full). Exit status 0 when every scenario lost nothing and resumed,
-// 1 otherwise, 2 for bad arguments.
+// and with "-m immediate" (the scale station, scanned during the outage); on the embedded file, its
+// write lock held by another program for longer than the station waits for it. Exit status 0 when every
+// scenario lost nothing and resumed, 1 otherwise, 2 for bad arguments.
 #include "crash/Ledger.h"
 #include "e2e/Station.h"
 
@@ -26,7 +26,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
+#include <sqlite3.h>
 
 using namespace kapro;
 using kapro::e2e::Child;
@@ -52,8 +52,9 @@ const QString kJournalRow = QStringLiteral("ERROR_9999: Leitura feita em %");
 
 // A fault: made once the station has recorded its first boxes, taken away after the outage.
 struct Fault {
-    std::function<void(Child& host)> make;
-    std::function<void(Child& host)> takeAway;
+    std::function<void(Station& s)> make;
+    std::function<void(Station& s)> takeAway;
+    int minimumSeconds = 0; // an outage shorter than this would not be one
 };
 
 QString pgcluster() {
@@ -146,9 +147,9 @@ Figures runScenario(int line, const Fault& fault, const Options& o) {
         scanFor(500);
     const int lastRow = s.count(QStringLiteral("select nvl(max(id_producao_automatica), 0) from "
                                                "kapro_pcp.producao_automatica"));
-    fault.make(*host);
-    scanFor(o.outageSeconds * 1000);
-    fault.takeAway(*host);
+    fault.make(s);
+    scanFor(std::max(o.outageSeconds, fault.minimumSeconds) * 1000);
+    fault.takeAway(s);
     // Every pre-label sent gets its row, or the time is up.
     const auto done = [&] {
         for (const QString& code : codes.mid(0, reader ? scanned : codes.size()))
@@ -164,9 +165,10 @@ Figures runScenario(int line, const Fault& fault, const Options& o) {
     host->terminate();
     if (!host->waitForExit(60000) || f.lost > 0 || !f.resumed) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(host->output()));
-        for (const QString& row : s.column(QStringLiteral("select id_producao_automatica || ' ' || string_plc || ' ' "
-                                                          "|| mensagem_erro from kapro_pcp.producao_automatica "
-                                                          "order by 1")))
+        for (const QString& row :
+             s.column(QStringLiteral("select id_producao_automatica || ' ' || string_plc || ' ' "
+                                     "|| mensagem_erro from kapro_pcp.producao_automatica "
+                                     "order by 1")))
             std::fprintf(stderr, "  %s\n", qUtf8Printable(row));
         QFile log(s.folder() + QStringLiteral("/logs/kapro-estacao.log"));
         if (log.open(QIODevice::ReadOnly))
@@ -177,13 +179,25 @@ Figures runScenario(int line, const Fault& fault, const Options& o) {
     return f;
 }
 
-// The host process may not write any file past a small size (as a full disk refuses it), then may
-// again. Only the soft limit moves: lowering and raising it back needs no privilege.
-void limitFiles(Child& host, rlim_t size) {
-    const rlimit limit{size, RLIM_INFINITY};
-    if (prlimit(pid_t(host.pid()), RLIMIT_FSIZE, &limit, nullptr) != 0)
-        std::perror("prlimit");
-}
+// Another program holds the embedded file's write lock (a copy being taken, a tool left open) longer
+// than the station waits for a lock.
+class FileLock {
+public:
+    void take(const QString& path) {
+        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(m_db, 30000);
+        if (sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "lock: %s\n", sqlite3_errmsg(m_db));
+    }
+    void release() {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
 
 bool parse(const QStringList& args, Options& o) {
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -225,19 +239,20 @@ int main(int argc, char** argv) {
                                                     QFileDevice::ExeGroup);
     const QString cluster = clusterParent.filePath(QStringLiteral("pg"));
     const auto serverStop = [&](const char* mode) {
-        return Fault{[&cluster, mode](Child&) {
+        return Fault{[&cluster, mode](Station&) {
                          runTool({QStringLiteral("halt"), cluster, QLatin1String(mode)});
                      },
-                     [&cluster](Child&) {
+                     [&cluster](Station&) {
                          runTool({QStringLiteral("resume"), cluster});
                      }};
     };
+    FileLock lock;
     const QList<Scenario> scenarios = {
         {QStringLiteral("server-stop-fast"), true, 2, serverStop("fast")},
         {QStringLiteral("server-stop-immediate"), true, 1, serverStop("immediate")},
-        {QStringLiteral("embedded-disk-full"), false, 2,
-         Fault{[](Child& host) { limitFiles(host, 4096); },
-               [](Child& host) { limitFiles(host, RLIM_INFINITY); }}},
+        // The station waits 10 s for a lock before it counts as an outage.
+        {QStringLiteral("embedded-file-locked"), false, 2,
+         Fault{[&lock](Station& s) { lock.take(s.dbPath()); }, [&lock](Station&) { lock.release(); }, 14}},
     };
 
     bool clusterStarted = false;
