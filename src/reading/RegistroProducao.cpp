@@ -5,6 +5,7 @@
 #include "db/DatabaseError.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
+#include "platform/Format.h"
 #include "reading/CamposConsulta.h"
 #include "reading/RegrasLeitura.h"
 #include "reading/SituacaoEtiqueta.h"
@@ -85,7 +86,11 @@ void TThreadLeitura::ProcessarLeitura() {
     if (!vERRO.isEmpty())
         return;
     ConfirmarLeitura(); // committed
+    vResultadoEtiqueta = etiqueta::kPendente;
     SolicitarEtiqueta(1, vNumeroCaixa);
+    Registrar(NivelRegistro::Info, QStringLiteral("Caixa %1: pré-etiqueta %2, peso %3 kg, %4, etiqueta %5")
+                                       .arg(vNumeroCaixa, FNumeroCaixa, formatNumber(Peso_Gravar),
+                                            kGeradoLoteEntrada, vResultadoEtiqueta));
     EnfileirarFimDaCaixa();
 }
 

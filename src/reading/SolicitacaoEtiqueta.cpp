@@ -185,6 +185,7 @@ void TThreadLeitura::SolicitarEtiqueta(int qtdEtiquetas, const QString& numeroCa
 void TThreadLeitura::guardarResultadoEtiqueta(SaidaEtiqueta saida, const QString& motivo) {
     if (vIdProducaoEtiqueta.isEmptyOrNull())
         return;
+    vResultadoEtiqueta = etiqueta::situacaoDaSaida(saida) + (motivo.isEmpty() ? QString() : u' ' + motivo);
     try {
         etiqueta::gravarResultado(vIdProducaoEtiqueta, saida, motivo);
     } catch (const std::exception& e) {

@@ -192,6 +192,9 @@ public:
     // (SituacaoEtiqueta.h); Empty when no box was recorded by the pass.
     Variant vIdProducaoEtiqueta;
     void guardarResultadoEtiqueta(SaidaEtiqueta saida, const QString& motivo); // SolicitacaoEtiqueta.cpp
+    // [log] The label outcome of the box the pass recorded ("I", "F reason", "V reason"), for its line
+    // in the lasting log; written by the label worker while this thread waits for it.
+    QString vResultadoEtiqueta;
     // The label printer's condition while it is not ready ("sem papel"), empty when it is: the run
     // goes on, its boxes are recorded without their labels, and the progress text says why. Set by
     // the reading thread after each label, read by Aguardando on the UI thread.

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -114,6 +115,14 @@ TEST_F(FalhaDoBanco, ALeituraVaiAoDiarioAProducaoPausaEVoltaSozinha) {
     const QString texto = registro();
     EXPECT_EQ(texto.count(QStringLiteral("Sem conexão com o banco de dados:")), 1) << texto.toStdString();
     EXPECT_EQ(texto.count(QStringLiteral("Conexão com o banco de dados restabelecida")), 1);
+    // The box recorded afterwards has its line: box number, pre-label, weight, outcome and label
+    // (no label worker here: still requested).
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("INFO estacao=\\S* linha=\\d+ Caixa \\d+: pré-etiqueta \\d+, peso "
+                                          "[\\d.,]+ kg, Gerado Lote Entrada, etiqueta P\n"))
+            .match(texto)
+            .hasMatch())
+        << texto.toStdString();
     EXPECT_TRUE(
         QDir(m_dir.filePath(QStringLiteral("logs"))).entryList({QStringLiteral("*.diario")}).isEmpty());
 }
