@@ -1,5 +1,7 @@
 #include "screen/DelegadoGrade.h"
 
+#include "screen/GradeProducao.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
@@ -12,9 +14,11 @@ namespace {
 
 constexpr qsizetype kTextosGuardados = 1024; // the cells of a few screens of rows
 
-// Whether the cell's text is wider than the part of the cell the view shows.
+// Whether the cell's text does not show whole in the part of the cell the view shows.
 bool textoCortado(const QAbstractItemView& view, const QStyledItemDelegate& delegado,
                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (const auto* grade = qobject_cast<const GradeProducao*>(&view))
+        return !grade->textoInteiro(index);
     const QRect visivel = option.rect.intersected(view.viewport()->rect());
     return delegado.sizeHint(option, index).width() > visivel.width();
 }

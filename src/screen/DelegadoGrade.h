@@ -1,6 +1,7 @@
 #pragma once
-// DelegadoGrade: the production grid's cells as the default delegate draws them, with a tooltip
-// holding the whole text of every cell whose text does not fit in what the grid shows of it.
+// DelegadoGrade: the production grid's cells as the default delegate draws them (a text wider than
+// its cell wraps), with a tooltip holding the whole text of a cell whose text does not show whole
+// in what the grid shows of it.
 // A refresh, a filter or a resize paints every row in view again: a cell's text is laid out once and
 // kept (QStaticText), not laid out again on each paint. UI thread only.
 #include <QFont>

@@ -2,6 +2,7 @@
 
 #include "data/CatalogoErros.h"
 #include "db/TQuery.h"
+#include "screen/EventosRecentes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,6 @@ const QString kSqlLinhas = QStringLiteral(
     " where pa.origem_automatica = 1"
     "   and pa.data_criacao >= :dia and pa.data_criacao < :dia + 1"
     "   and (:linha = 0 or nvl(pa.id_linha_producao, 0) = :linha)"
-    "   and pa.id_producao_automatica > :ultimo"
     " order by pa.id_producao_automatica");
 
 QString descricaoErro(const QString& codigo) {
@@ -46,11 +46,12 @@ void IndicadoresLinha::reiniciar(double linha, double dia) {
 void IndicadoresLinha::atualizar(double linha, double dia) {
     if (linha != m_linha || dia != m_dia)
         reiniciar(linha, dia);
+    static const QString sql = comEventosNaoVistos(kSqlLinhas);
     TQuery q;
-    q.setSql(kSqlLinhas);
+    q.setSql(sql);
     q.paramByName(QStringLiteral("dia")).setAsDateTime(dia);
     q.paramByName(QStringLiteral("linha")).setAsFloat(linha);
-    q.paramByName(QStringLiteral("ultimo")).setAsFloat(m_ultimoId);
+    definirEventosVistos(q, m_vistos.ids());
     q.open();
     const auto campo = [&q](const char* nome) -> const TField& { return q.fieldByName(QLatin1String(nome)); };
     const TField& id = campo("id_producao_automatica");
@@ -63,7 +64,7 @@ void IndicadoresLinha::atualizar(double linha, double dia) {
     const TField& fixo = campo("peso_fixo");
     const TField& nominal = campo("nominal");
     for (q.first(); !q.eof(); q.next()) {
-        m_ultimoId = id.asFloat();
+        m_vistos.acrescentar(id.asFloat());
         const QString texto = mensagem.asString().trimmed();
         if (texto.startsWith(QLatin1String("ERROR_"))) {
             ++m_erros[texto.left(10)];

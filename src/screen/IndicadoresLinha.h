@@ -1,10 +1,11 @@
 #pragma once
 // The figures of one line and production day for the panel below the grid, kept as running totals:
 // the first update of a line and day reads that day's rows once; every later one reads only the
-// rows added since (production-log ids only grow), so a box costs one small query whatever the day
-// holds. Only the day's rows are read (the log's (line, creation) index), never earlier days.
-// Reprints (origem_automatica 0) are not the line's production and are left out. UI thread.
+// rows not counted yet (a late commit too: see EventosRecentes), so a box costs one small query
+// whatever the day holds. Only the day's rows are read (the log's (line, creation) index), never earlier
+// days. Reprints (origem_automatica 0) are not the line's production and are left out. UI thread.
 #include "platform/Variant.h"
+#include "screen/EventosRecentes.h"
 
 #include <QString>
 #include <array>
@@ -61,7 +62,7 @@ private:
 
     double m_linha = -1;
     double m_dia = -1;
-    double m_ultimoId = 0;
+    IdsRecentes m_vistos;              // the newest ids counted
     std::vector<double> m_horasCaixas; // creation date-time of each box
     std::array<int, 24> m_porHora{};
     double m_kgDia = 0;

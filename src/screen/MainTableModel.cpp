@@ -136,7 +136,6 @@ std::vector<MainTableModel::Linha> MainTableModel::lerLinhas(TQuery& consulta) {
             cor = kCorVerificarEtiqueta;
         linha.cor = cor.isValid() ? cor.rgba() : 0;
         linhas.push_back(linha);
-        m_ultimoEvento = std::max(m_ultimoEvento, id.asFloat());
     }
     return linhas;
 }
@@ -146,7 +145,6 @@ void MainTableModel::carregar(TQuery& consulta) {
     // grid as it was.
     QString textos;
     QHash<QString, qsizetype> inicioRepetidos;
-    const double ultimoEvento = std::exchange(m_ultimoEvento, 0);
     m_textos.swap(textos);
     m_inicioRepetidos.swap(inicioRepetidos);
     std::vector<Linha> linhas;
@@ -155,7 +153,6 @@ void MainTableModel::carregar(TQuery& consulta) {
     } catch (...) {
         m_textos.swap(textos);
         m_inicioRepetidos.swap(inicioRepetidos);
-        m_ultimoEvento = ultimoEvento;
         throw;
     }
     beginResetModel();
@@ -163,19 +160,42 @@ void MainTableModel::carregar(TQuery& consulta) {
     endResetModel();
 }
 
-void MainTableModel::acrescentar(TQuery& consulta) {
+int MainTableModel::acrescentar(TQuery& consulta) {
     std::vector<Linha> novas = lerLinhas(consulta);
     if (novas.empty())
-        return;
-    beginInsertRows({}, 0, static_cast<int>(novas.size()) - 1);
-    m_linhas.insert(m_linhas.begin(), novas.begin(), novas.end());
-    endInsertRows();
+        return 0;
+    if (m_linhas.empty() || idNumero(novas.back()) > idNumero(m_linhas.front())) {
+        beginInsertRows({}, 0, static_cast<int>(novas.size()) - 1);
+        m_linhas.insert(m_linhas.begin(), novas.begin(), novas.end());
+        endInsertRows();
+        return static_cast<int>(novas.size());
+    }
+    // An event that committed after newer ones goes below them (near the top: only the newest few
+    // are looked for again).
+    int tocadas = 0;
+    for (const Linha& nova : novas) {
+        const double id = idNumero(nova);
+        int lugar = 0;
+        while (lugar < static_cast<int>(m_linhas.size()) && idNumero(m_linhas[lugar]) > id)
+            ++lugar;
+        beginInsertRows({}, lugar, lugar);
+        m_linhas.insert(m_linhas.begin() + lugar, nova);
+        endInsertRows();
+        tocadas = std::max(tocadas + 1, lugar + 1);
+    }
+    return tocadas;
+}
+
+std::vector<double> MainTableModel::idsRecentes(int quantos) const {
+    std::vector<double> ids;
+    for (int i = 0; i < quantos && i < static_cast<int>(m_linhas.size()); ++i)
+        ids.push_back(idNumero(m_linhas[i]));
+    return ids;
 }
 
 void MainTableModel::limpar() {
     beginResetModel();
     m_linhas.clear();
-    m_ultimoEvento = 0;
     m_textos = QString();
     m_inicioRepetidos.clear();
     endResetModel();

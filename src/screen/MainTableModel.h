@@ -64,12 +64,13 @@ public:
 
     // Replaces the rows with those of an open query (the query is read from its first row).
     void carregar(TQuery& consulta);
-    // Puts the rows of an open query (newest first, every one newer than the grid's) above the grid's
-    // rows, as a reload would show them.
-    void acrescentar(TQuery& consulta);
+    // Puts the rows of an open query (newest first, none in the grid yet) where a reload would show
+    // them: above the grid's rows, or among them for an event that committed after newer ones.
+    // Returns how many rows from the top hold the new ones (0: none).
+    int acrescentar(TQuery& consulta);
     void limpar();
-    // id_producao_automatica of the newest event in the grid; 0 when it has none.
-    double ultimoEvento() const { return m_ultimoEvento; }
+    // id_producao_automatica of the grid's newest events, newest first (at most `quantos`).
+    std::vector<double> idsRecentes(int quantos) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -96,12 +97,12 @@ private:
     // `repete`: a text that recurs from row to row (product, description, message), kept once.
     Celula celula(const Variant& v, bool repete);
     Variant variant(const Celula& c) const;
-    // The query's rows from its first; the newest event's id goes to m_ultimoEvento.
+    // The query's rows from its first.
     std::vector<Linha> lerLinhas(TQuery& consulta);
+    double idNumero(const Linha& linha) const { return variant(linha.id).toDouble(); }
 
-    std::deque<Linha> m_linhas; // newest first; new events go to the front
-    double m_ultimoEvento = 0;
-    QString m_textos; // the characters of every text of the rows, one after another
+    std::deque<Linha> m_linhas; // newest first (by id); new events go to the front
+    QString m_textos;           // the characters of every text of the rows, one after another
     QHash<QString, qsizetype> m_inicioRepetidos; // the start in m_textos of each recurring text
 };
 

@@ -10,6 +10,7 @@
 #include "platform/UiThread.h"
 #include "reading/TThreadLeitura.h"
 #include "screen/DelegadoGrade.h"
+#include "screen/EventosRecentes.h"
 #include "screen/GradeProducao.h"
 #include "screen/IndicadoresLinha.h"
 #include "screen/MainTableModel.h"
@@ -29,11 +30,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <initializer_list>
 
@@ -88,16 +90,6 @@ ConsultaPainel consultaPainel(TQuery& consulta, std::initializer_list<const char
     return copia;
 }
 
-// MainTable's own text, so a new row looks exactly as the refresh shows it, with each of its selects
-// kept to the events after :ultimo_evento (each reads kapro_pcp.producao_automatica as pa, under a
-// WHERE of conditions joined by AND). The event ids come from a sequence, so those are the events
-// recorded since; and the database finds them by their ids instead of reading the whole day again.
-QString textoNovosEventos(QString mainTable) {
-    static const QRegularExpression onde(QStringLiteral(R"(\bwhere\b)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    return mainTable.replace(onde, QStringLiteral("where pa.id_producao_automatica > :ultimo_evento and"));
-}
-
 std::unique_ptr<TQuery> consultaDoRecurso(const QString& nome) {
     auto consulta = std::make_unique<TQuery>(QStringLiteral("Data_Base"));
     consulta->setSql(resourceText(QStringLiteral(":/screen/sql/%1.sql").arg(nome)));
@@ -118,7 +110,7 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Produção Automática - Asuan"));
     setFont(tahoma(11));
-    resize(1137, 568);
+    resize(kTamanhoCliente);
     definirBotoesJanela(true);
     criarControles();
     TimerThread->setIntervalo(kIntervaloReinicio);
@@ -195,6 +187,24 @@ void TF_ProducaoAutomatizada::criarControles() {
     edtprogresso->setFont(tahoma(32));
     raiz->addWidget(edtprogresso);
 
+    // While the grid shows only one error's rows: which, and one click to show every row again.
+    pnFiltro = painel(this);
+    colorirFundo(pnFiltro, QColor(255, 236, 179));
+    auto* filtroLayout = new QHBoxLayout(pnFiltro);
+    filtroLayout->setContentsMargins(23, 2, 27, 2);
+    lblFiltro = new QLabel(pnFiltro);
+    QFont negrito = lblFiltro->font();
+    negrito.setBold(true);
+    lblFiltro->setFont(negrito);
+    btnLimparFiltro = new QPushButton(pnFiltro);
+    btnLimparFiltro->setAutoDefault(false);
+    btnLimparFiltro->setMinimumHeight(kAlvoMinimo);
+    filtroLayout->addWidget(lblFiltro);
+    filtroLayout->addWidget(btnLimparFiltro);
+    filtroLayout->addStretch();
+    pnFiltro->hide();
+    raiz->addWidget(pnFiltro);
+
     // Grid between the left margin and the right-hand button panel.
     auto* meio = new QHBoxLayout;
     meio->setSpacing(0);
@@ -223,14 +233,13 @@ void TF_ProducaoAutomatizada::criarControles() {
         paleta.setColor(QPalette::Text, Qt::black);
         cxGrid1DBTableView1->setPalette(paleta);
     }
-    // One line per row: a cut text ends in an ellipsis and shows whole in its tooltip.
-    cxGrid1DBTableView1->setWordWrap(false);
     cxGrid1DBTableView1->setItemDelegate(new DelegadoGrade(cxGrid1DBTableView1));
-    QHeaderView* cabecalhoGrade = cxGrid1DBTableView1->horizontalHeader();
-    for (int c = 0; c < static_cast<int>(kColunasGrade.size()); ++c)
-        cabecalhoGrade->setSectionResizeMode(c, c == kColunaMensagem ? QHeaderView::Stretch
-                                                                     : QHeaderView::Interactive);
-    ajustarColunas();
+    {
+        std::vector<int> larguras;
+        for (const ColunaGrade& coluna : kColunasGrade)
+            larguras.push_back(coluna.largura);
+        cxGrid1DBTableView1->definirColunas(std::move(larguras), kColunaMensagem);
+    }
     meio->addWidget(cxGrid1DBTableView1, 1);
     Panel2 = painel(this);
     Panel2->setFixedWidth(27);
@@ -296,6 +305,8 @@ void TF_ProducaoAutomatizada::criarControles() {
     connect(acaoReimprimir, &QAction::triggered, this, [this] { guarded([&] { btnReimprimirClick(); }); });
     connect(cbMonitorar, &QCheckBox::clicked, this, [this] { guarded([&] { cbMonitorarClick(); }); });
     connect(cbIndicadores, &QCheckBox::clicked, this, [this] { guarded([&] { cbIndicadoresClick(); }); });
+    connect(btnLimparFiltro, &QPushButton::clicked, this,
+            [this] { guarded([&] { filtrarErro(QString()); }); });
     connect(cbReiniciaThread, &QCheckBox::toggled, this,
             [this](bool marcado) { m_reiniciaAutomatico = marcado; });
     connect(cbMonitorar, &QCheckBox::toggled, this, [this](bool marcado) { m_monitorando = marcado; });
@@ -344,7 +355,9 @@ void TF_ProducaoAutomatizada::criarLegenda(QFrame* legenda) {
     linha->addStretch();
 }
 
-// Title-bar icons: system menu (and so the close button) and maximise, or maximise only.
+// Title-bar icons: system menu (and so the close button) and maximise, or maximise only. Once the
+// window exists, only what its title bar offers changes: the native window stays (with its size,
+// state, focus and tooltips), where QWidget::setWindowFlags would create it again.
 void TF_ProducaoAutomatizada::definirBotoesJanela(bool fechar) {
     Qt::WindowFlags flags =
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint;
@@ -352,26 +365,43 @@ void TF_ProducaoAutomatizada::definirBotoesJanela(bool fechar) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (flags == windowFlags())
         return;
-    const bool visivel = isVisible();
-    const Qt::WindowStates estado = windowState();
-    m_trocandoBordas = true;
-    setWindowFlags(flags);
-    if (visivel) {
-        setWindowState(estado);
-        show();
+    QWindow* janela = windowHandle();
+    if (!janela) {
+        setWindowFlags(flags);
+        return;
     }
-    m_trocandoBordas = false;
+    overrideWindowFlags(flags);
+    janela->setFlags(flags);
+}
+
+// The form's own size where the screen holds it with the window's frame, maximised where it does not
+// (a 1024 x 768 panel PC).
+void TF_ProducaoAutomatizada::definirTamanhoInicial() {
+    const QScreen* tela = screen();
+    const QRect area = tela ? tela->availableGeometry() : QRect();
+    const QMargins moldura =
+        frameGeometry().size() != size()
+            ? QMargins(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                       frameGeometry().right() - geometry().right(),
+                       frameGeometry().bottom() - geometry().bottom())
+            : QMargins(8, 31, 8, 8); // a usual frame, before the window manager's
+    const QSize comMoldura = kTamanhoCliente.grownBy(moldura);
+    if (area.isValid() && (comMoldura.width() > area.width() || comMoldura.height() > area.height())) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    resize(kTamanhoCliente);
 }
 
 void TF_ProducaoAutomatizada::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!m_trocandoBordas && !event->spontaneous())
+    if (!event->spontaneous())
         guarded([&] { FormShow(); });
 }
 
 void TF_ProducaoAutomatizada::FormShow() {
     definirBotoesJanela(true);
-    setWindowState(windowState() | Qt::WindowMaximized);
+    definirTamanhoInicial();
     AbrirConsultas();
     setWindowTitle(Q_Empresa->fieldByName(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString() ==
                            QLatin1String("Asuan")
@@ -415,6 +445,8 @@ void TF_ProducaoAutomatizada::selecionarLinha(int indice) {
         return;
     irParaLinha(*Q_Empresa, indice);
     Q_EmpresaAfterScroll();
+    // The grid and the figures show the chosen line at once: another line's rows would pass for its.
+    btnatualizarClick();
 }
 
 void TF_ProducaoAutomatizada::Q_EmpresaAfterScroll() {
@@ -459,7 +491,7 @@ void TF_ProducaoAutomatizada::btnatualizarClick() {
     MainTable->open();
     DS_MainTable->carregar(*MainTable);
     m_filtroGrade = std::pair(dataGrade(), linhaGrade());
-    ajustarColunas();
+    cxGrid1DBTableView1->ajustarColunas();
     aplicarFiltroErro();
     AtualizarIndicadores();
 }
@@ -471,24 +503,27 @@ void TF_ProducaoAutomatizada::AcrescentarEventos() {
     }
     if (!m_novosEventos) {
         m_novosEventos = std::make_unique<TQuery>(QStringLiteral("Data_Base"));
-        m_novosEventos->setSql(textoNovosEventos(MainTable->sql()));
+        // MainTable's own text, so a new row looks exactly as the refresh shows it.
+        m_novosEventos->setSql(comEventosNaoVistos(MainTable->sql()));
     }
     TQuery& novos = *m_novosEventos;
     novos.close();
     novos.paramByName(QStringLiteral("data_criacao")).setAsDateTime(m_filtroGrade->first);
     novos.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(m_filtroGrade->second);
-    novos.paramByName(QStringLiteral("ultimo_evento")).setAsFloat(DS_MainTable->ultimoEvento());
+    definirEventosVistos(novos, DS_MainTable->idsRecentes(kEventosRecentes));
     novos.open();
-    const int antes = DS_MainTable->rowCount();
-    DS_MainTable->acrescentar(novos);
+    const int tocadas = DS_MainTable->acrescentar(novos);
     novos.close();
-    alargarColunas(DS_MainTable->rowCount() - antes);
-    aplicarFiltroErro(DS_MainTable->rowCount() - antes);
+    cxGrid1DBTableView1->alargarColunas(tocadas);
+    aplicarFiltroErro(tocadas);
     AtualizarIndicadores();
 }
 
 void TF_ProducaoAutomatizada::cbIndicadoresClick() {
     pnlIndicadores->setVisible(cbIndicadores->isChecked());
+    // The panel that set a filter takes it away with it: a hidden filter would hide new boxes.
+    if (pnlIndicadores->isHidden() && !m_filtroErro.isEmpty())
+        filtrarErro(QString());
     AtualizarIndicadores();
 }
 
@@ -503,7 +538,14 @@ void TF_ProducaoAutomatizada::AtualizarIndicadores() {
 void TF_ProducaoAutomatizada::filtrarErro(const QString& codigo) {
     m_filtroErro = codigo;
     pnlIndicadores->definirFiltro(codigo);
+    mostrarFiltro();
     aplicarFiltroErro();
+}
+
+void TF_ProducaoAutomatizada::mostrarFiltro() {
+    lblFiltro->setText(tr("Grade filtrada: só as linhas de %1").arg(m_filtroErro));
+    btnLimparFiltro->setText(tr("Mostrar todas"));
+    pnFiltro->setVisible(!m_filtroErro.isEmpty());
 }
 
 void TF_ProducaoAutomatizada::aplicarFiltroErro(std::optional<int> primeiras) {
@@ -515,35 +557,7 @@ void TF_ProducaoAutomatizada::aplicarFiltroErro(std::optional<int> primeiras) {
         cxGrid1DBTableView1->setRowHidden(
             r, m_linhasOcultas &&
                    !DS_MainTable->valor(r, kColunaMensagem).toString().trimmed().startsWith(m_filtroErro));
-}
-
-// Each column keeps its standard width as a minimum and widens to its title and to the texts of the
-// rows in view at the grid's font; the message column takes the rest of the grid. A text still cut
-// shows whole in the cell's tooltip (DelegadoGrade).
-void TF_ProducaoAutomatizada::ajustarColunas() {
-    QHeaderView* cabecalho = cxGrid1DBTableView1->horizontalHeader();
-    const QAbstractItemView& grade = *cxGrid1DBTableView1; // the table's override is not public
-    for (int c = 0; c < static_cast<int>(kColunasGrade.size()); ++c)
-        if (c != kColunaMensagem)
-            cabecalho->resizeSection(c, std::max({kColunasGrade[c].largura, cabecalho->sectionSizeHint(c),
-                                                  grade.sizeHintForColumn(c)}));
-}
-
-// The first `linhas` rows are new: a column widens to hold their texts (measuring only them, so a
-// box costs the same with a long day in the grid).
-void TF_ProducaoAutomatizada::alargarColunas(int linhas) {
-    QHeaderView* cabecalho = cxGrid1DBTableView1->horizontalHeader();
-    const int grade = cxGrid1DBTableView1->showGrid() ? 1 : 0; // as the view counts its grid line
-    for (int c = 0; c < static_cast<int>(kColunasGrade.size()); ++c) {
-        if (c == kColunaMensagem)
-            continue;
-        int largura = cabecalho->sectionSize(c);
-        for (int r = 0; r < linhas; ++r)
-            largura = std::max(
-                largura, cxGrid1DBTableView1->sizeHintForIndex(DS_MainTable->index(r, c)).width() + grade);
-        if (largura != cabecalho->sectionSize(c))
-            cabecalho->resizeSection(c, largura);
-    }
+    cxGrid1DBTableView1->linhasMudaram();
 }
 
 void TF_ProducaoAutomatizada::btnTabelaErrosClick() {

@@ -11,11 +11,13 @@
 //   while still delivering their queued calls (see aguardarThreads).
 #include "platform/Variant.h"
 #include "reading/PainelLeitura.h"
+#include "screen/GradeProducao.h"
 #include "screen/Temporizador.h"
 
 #include <QColor>
 #include <QDialog>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -31,7 +33,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTableView;
 class QToolButton;
 class QTimer;
 
@@ -84,7 +85,10 @@ public:
     QToolButton* btnTabelaErros = nullptr;
     QToolButton* btnReimprimir = nullptr; // "Reimprimir Etiqueta" of the selected row's box
     QFrame* Panel3 = nullptr;
-    QTableView* cxGrid1DBTableView1 = nullptr;
+    QFrame* pnFiltro = nullptr; // above the grid while an error filter is on
+    QLabel* lblFiltro = nullptr;
+    QPushButton* btnLimparFiltro = nullptr;
+    GradeProducao* cxGrid1DBTableView1 = nullptr;
     MainTableModel* DS_MainTable = nullptr;
     QFrame* pnLegenda = nullptr;
     QFrame* pnERROR_9999 = nullptr;
@@ -102,6 +106,8 @@ public:
 
     static constexpr int kIntervaloReinicio = 1500000; // 25 minutes
     static constexpr int kMaxLinhasMonitor = 5000;
+    static constexpr QSize kTamanhoCliente{1137, 568};
+    static constexpr int kAlvoMinimo = 24; // the smallest target a click must hit, in pixels
 
     // --- The reading thread's panel (each call on the thread PainelLeitura states) -------------
     // Appends "dd/mm/yyyy hh:mm:ss: FMsg" to the monitor log while it is shown (cbMonitorar). Any
@@ -121,9 +127,9 @@ public:
     DadosPainel dadosPainel() const;
 
     void btnatualizarClick(); // refresh the grid (UI thread)
-    // Puts the events recorded since the grid was loaded above its rows, as the refresh would show
-    // them, without reading the day again; a grid not loaded yet, or loaded for another date or line
-    // than the screen now shows, is refreshed instead (UI thread).
+    // Puts the day's events the grid does not hold yet where the refresh would show them (a late
+    // commit too: see EventosRecentes), without reading the day again; a grid not loaded yet, or
+    // loaded for another date or line than the screen now shows, is refreshed instead (UI thread).
     void AcrescentarEventos();
     void ControlaProcesso(bool ativar);
 
@@ -153,7 +159,7 @@ public:
     // Brings the line figures up to date with the rows added since the last update (running
     // totals: never the whole day again, unless the line or the date changed). Only while shown.
     void AtualizarIndicadores();
-    // Shows only the grid rows of an error code ("" for every row).
+    // Shows only the grid rows of an error code ("" for every row); the code shows above the grid.
     void filtrarErro(const QString& codigo);
     void edtprogressoChange();
     void TimerThreadTimer();
@@ -178,10 +184,10 @@ protected:
 private:
     void criarControles();
     void criarLegenda(QFrame* legenda);
-    void ajustarColunas();
-    void alargarColunas(int linhas);
     void FormKeyDown(int key);
     void definirBotoesJanela(bool fechar);
+    void definirTamanhoInicial();
+    void mostrarFiltro();
     void habilitarSeletores(bool habilitar);
     void pintarInicio(const QColor& cor);
     void selecionarLinha(int indice);
@@ -205,7 +211,7 @@ private:
     double dataGrade() const;  // the date the screen shows, as MainTable's :data_criacao
     double linhaGrade() const; // the line chosen, as MainTable's :id_linha_producao
 
-    // MainTable's rows after a given event, for AcrescentarEventos.
+    // MainTable's rows not held yet, for AcrescentarEventos.
     std::unique_ptr<TQuery> m_novosEventos;
     // The date and line of the grid's rows; unset until the first refresh.
     std::optional<std::pair<double, double>> m_filtroGrade;
@@ -217,7 +223,6 @@ private:
     std::atomic<bool> m_reiniciaAutomatico{false};
     std::atomic<bool> m_monitorando{false}; // cbMonitorar's state, readable from any thread
     bool m_fechando = false;
-    bool m_trocandoBordas = false; // title-bar change in progress: its re-show is not a FormShow
 };
 
 // The one instance (cleared when the screen is destroyed).

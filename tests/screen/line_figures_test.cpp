@@ -11,8 +11,10 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kapro::test {
@@ -151,6 +153,41 @@ TEST_F(IndicadoresTest, ThePanelShowsOnAskAndAnErrorCountFiltersTheGrid) {
     EXPECT_EQ(visiveis(), QStringList({"ERROR_0005", "ERROR_0005"}));
     emit t.tela->pnlIndicadores->lblErros->linkActivated(QStringLiteral("todos"));
     EXPECT_EQ(visiveis().size(), 8);
+}
+
+// A filter says so above the grid while it is on, one click there shows every row again, and hiding
+// the panel that set it takes it away (a filter nobody sees would hide the new boxes).
+TEST_F(IndicadoresTest, AFilterShowsAboveTheGridAndGoesWithThePanel) {
+    TelaTeste t;
+    t.tela->show();
+    t.escolherLinha("LINHA A");
+    QTableView* grade = t.tela->cxGrid1DBTableView1;
+    const auto visiveis = [&] {
+        int n = 0;
+        for (int r = 0; r < t.tela->DS_MainTable->rowCount(); ++r)
+            n += grade->isRowHidden(r) ? 0 : 1;
+        return n;
+    };
+    ASSERT_EQ(visiveis(), 7);
+    EXPECT_TRUE(t.tela->pnFiltro->isHidden());
+    t.tela->cbIndicadores->click();
+
+    const std::function<void()> limpar[] = {
+        [&] { t.tela->btnLimparFiltro->click(); }, [&] { t.tela->cbIndicadores->click(); }, // hides the panel
+    };
+    for (const auto& l : limpar) {
+        emit t.tela->pnlIndicadores->lblErros->linkActivated(QStringLiteral("ERROR_0008"));
+        EXPECT_EQ(visiveis(), 1);
+        ASSERT_TRUE(t.tela->pnFiltro->isVisible());
+        EXPECT_TRUE(t.tela->lblFiltro->text().contains(QStringLiteral("ERROR_0008")));
+        EXPECT_GE(t.tela->btnLimparFiltro->height(), 24);
+        l();
+        EXPECT_EQ(visiveis(), t.tela->DS_MainTable->rowCount());
+        EXPECT_TRUE(t.tela->pnFiltro->isHidden());
+        caixa(linha, nowDateTime(), 20.2); // a new box shows
+        t.tela->AtualizarGrade();
+        EXPECT_EQ(visiveis(), t.tela->DS_MainTable->rowCount());
+    }
 }
 
 } // namespace

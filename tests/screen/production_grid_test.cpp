@@ -6,6 +6,7 @@
 #include "fixtures/ModalBox.h"
 #include "platform/DateTime.h"
 #include "screen/MainTableModel.h"
+#include "screen/PainelIndicadores.h"
 #include "screen/TelaTeste.h"
 
 #include <QBackingStore>
@@ -13,6 +14,7 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
@@ -49,6 +51,24 @@ TEST(FormatarPeso, UsesTheModuleSeparatorsAndThreeDecimals) {
     EXPECT_EQ(formatarPeso(1234.5), "1.234,500");
     EXPECT_EQ(formatarPeso(-0.25), "-0,250");
     EXPECT_EQ(formatarPeso(0), "0,000");
+}
+
+// The grid's columns share its width: their desired widths while they fit beside the message's
+// minimum; else each gives up its room above its minimum in proportion, never below it.
+TEST(DistribuirLarguras, ColumnsShrinkInProportionToTheirRoomBeforeTheMessageGoesBelowItsMinimum) {
+    const struct {
+        int disponivel;
+        std::vector<int> esperadas; // columns 0, 1 and the elastic 2
+    } casos[] = {
+        {1000, {300, 200, 500}}, // room to spare: the message takes it
+        {700, {300, 200, 200}},  // exactly the minimum left
+        {600, {225, 175, 200}},  // 100 px short: 75 from the first (room 150), 25 from the second (room 50)
+        {501, {150, 151, 200}},  // one pixel above the minimums: the rounding's pixel from the first
+        {400, {150, 150, 200}},  // no room left: the minimums, the message keeps its own
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(distribuirLarguras({300, 200, 0}, {150, 150, 200}, 2, c.disponivel), c.esperadas)
+            << c.disponivel;
 }
 
 class GradeTest : public DbFixtureTest {
@@ -182,11 +202,51 @@ TEST_F(GradeTest, EventsAfterTheRefreshAreAddedOnTopAsTheRefreshShowsThem) {
 
     t.tela->AtualizarGrade(); // nothing new
     EXPECT_EQ(grade.rowCount(), 6);
-    t.escolherLinha("TODAS");
     recargas = 0;
-    t.tela->AtualizarGrade();
+    t.escolherLinha("TODAS"); // choosing a line reloads the grid
     EXPECT_EQ(recargas, 1);
     EXPECT_EQ(grade.rowCount(), 10);
+    t.tela->AtualizarGrade();
+    EXPECT_EQ(recargas, 1);
+    t.escolherLinha("LINHA B");
+    EXPECT_EQ(mensagens(*t.tela), QStringList({"ERROR_0001: outra linha", "ERROR_0001: outra linha",
+                                               "ERROR_0001: sem pré-etiqueta"}));
+}
+
+// Events whose transaction committed after newer ones (two stations on one line, a slow commit)
+// still reach the grid and the line figures, where a refresh shows them; events already shown are
+// not added twice.
+TEST_F(GradeTest, AnEventCommittedAfterNewerOnesStillReachesTheGridAndTheFigures) {
+    TelaTeste t;
+    t.tela->show();
+    t.escolherLinha("LINHA A");
+    t.tela->cbIndicadores->click();
+    const auto comId = [&](std::int64_t id, const QString& mensagem) {
+        db.producaoAutomatica({{"id_producao_automatica", id},
+                               {"id_linha_producao", linhaA},
+                               {"data_criacao", Variant::dateTime(hoje + 0.9)},
+                               {"mensagem_erro", mensagem}});
+    };
+    const struct {
+        std::int64_t id;
+        const char* mensagem;
+    } chegadas[] = {{1000, "ERROR_0008: primeira"},
+                    {1005, "ERROR_0008: segunda"},
+                    {1003, "ERROR_0009: atrasada"}, // drew its id before 1005, committed after
+                    {1001, "ERROR_0009: mais atrasada"}};
+    for (const auto& c : chegadas) {
+        comId(c.id, QString::fromUtf8(c.mensagem));
+        t.tela->AtualizarGrade();
+        t.tela->AtualizarGrade(); // a second look adds nothing twice
+    }
+    const QStringList acrescentadas = mensagens(*t.tela);
+    EXPECT_EQ(acrescentadas.mid(0, 4), QStringList({"ERROR_0008: segunda", "ERROR_0009: atrasada",
+                                                    "ERROR_0009: mais atrasada", "ERROR_0008: primeira"}));
+    EXPECT_TRUE(t.tela->pnlIndicadores->lblErros->text().contains(QStringLiteral("ERROR_0008\">2<")))
+        << t.tela->pnlIndicadores->lblErros->text().toStdString();
+    EXPECT_TRUE(t.tela->pnlIndicadores->lblErros->text().contains(QStringLiteral("ERROR_0009\">2<")));
+    t.tela->btnatualizarClick();
+    EXPECT_EQ(mensagens(*t.tela), acrescentadas);
 }
 
 // What the screen shows of a widget: its pixels in the window's backing store, where the view moves
@@ -251,82 +311,146 @@ TEST_F(GradeTest, RowsOnTopShowAsAFreshPaintAndTheOperatorsRowStaysSelected) {
     }
 }
 
-// A demo day's rows (its product, its box numbers, the errors its readings can give, a pre-label id
-// of the reading's ten digits) on an operator's 1600 x 1000 screen: every column holds the whole
-// text of each of its cells inside the grid (the standard widths stay the minimum); on a narrower
-// screen a cut cell shows its whole text in a tooltip, and a cell that fits shows none.
-TEST_F(GradeTest, EveryColumnHoldsItsLongestTextAndACutCellShowsItInATooltip) {
-    db.produto({{"codigo_produto", 10234}, {"descricao", "PICANHA BOVINA RESFRIADA"}});
+// Whether every widget shown inside the window lies wholly inside it, and every cell of the grid's
+// rows in view shows its whole text: inside the grid, each word within its column, the text wrapped
+// at the cell's width no taller than the row (measured here by the font metrics, not by the grid).
+void verificarTudoVisivel(TF_ProducaoAutomatizada& tela, bool comLinhas) {
+    const QRect janela = tela.rect();
+    for (const QWidget* w : tela.findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow())
+            continue;
+        EXPECT_TRUE(janela.contains(QRect(w->mapTo(&tela, QPoint()), w->size())))
+            << w->metaObject()->className() << " at " << w->mapTo(&tela, QPoint()).x() << ","
+            << w->mapTo(&tela, QPoint()).y() << " " << w->width() << "x" << w->height();
+    }
+    QTableView* grade = tela.cxGrid1DBTableView1;
+    const QAbstractItemModel& modelo = *grade->model();
+    const QFontMetrics fonte(grade->font());
+    const int margem = grade->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grade) + 1;
+    const QRect vista = grade->viewport()->rect();
+    int linhasVistas = 0;
+    for (int r = std::max(0, grade->rowAt(0)); r < modelo.rowCount(); ++r) {
+        if (grade->rowViewportPosition(r) + grade->rowHeight(r) > vista.height())
+            break;
+        ++linhasVistas;
+        for (int c = 0; c < modelo.columnCount(); ++c) {
+            const QString texto = modelo.data(modelo.index(r, c), Qt::DisplayRole).toString();
+            const QRect celula = grade->visualRect(modelo.index(r, c));
+            const QRect util = celula.adjusted(margem, 0, -margem, 0); // the cell less the grid line
+            const std::string onde = std::string(kColunasGrade[c].titulo) + ", row " + std::to_string(r) +
+                                     ": " + texto.toStdString();
+            EXPECT_TRUE(vista.contains(celula))
+                << onde << " " << celula.x() << "+" << celula.width() << " in " << vista.width();
+            for (const QString& palavra : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                EXPECT_LE(fonte.horizontalAdvance(palavra), util.width()) << onde;
+            EXPECT_LE(fonte.boundingRect(QRect(0, 0, util.width(), 10000), Qt::TextWordWrap, texto).height(),
+                      util.height())
+                << onde;
+        }
+    }
+    EXPECT_EQ(linhasVistas > 0, comLinhas);
+}
+
+// The screen on a 1024 x 768 panel PC, a 1366 x 768 laptop and a 1920 x 1080 monitor (the window
+// maximised on each), with a demo day's rows: the demo's longest product description, its box
+// numbers, the longest messages a reading records. Every cell shows its whole text (the message
+// wraps, and so does a column the grid had to narrow), no widget leaves the window; at each size
+// idle, then after a run with errors. A grid too narrow even for that cuts a text and shows it whole
+// in the cell's tooltip.
+TEST_F(GradeTest, EveryCellShowsItsWholeTextAtThePanelAndMonitorSizes) {
+    db.produto({{"codigo_produto", 30100}, {"descricao", "COSTELA BOVINA CONGELADA EXPORTAÇÃO"}});
     const Id pe = db.preEtiqueta({{"id_pre_etiqueta", Variant(std::int64_t{9000000041})}});
     const Id le = db.loteEntrada({{"peso", 20.45},
                                   {"tara_total", 0.8},
                                   {"quantidade", 12},
                                   {"numero_caixa", "00000002007"},
                                   {"id_tabela_pcp", 100123}});
-    const QString naoExiste = leitura::erroLeitura("ERROR_0004"); // the longest message of a demo day
+    QString maisLonga;
+    for (const ErrorCatalogueEntry& e : errorCatalogue())
+        if (leitura::erroLeitura(QString::fromLatin1(e.codigo)).size() > maisLonga.size())
+            maisLonga = leitura::erroLeitura(QString::fromLatin1(e.codigo));
+    const QStringList mensagensDia = {
+        maisLonga,
+        QStringLiteral("ERROR_0022: Operação não permitida! A O.P ( 100123 ), falta pesar 1.234,50 Kg, é "
+                       "necessário concluir a mesma!"),
+        leitura::erroLeitura("ERROR_0004"), leitura::erroLeitura("ERROR_0005"),
+        leitura::erroLeitura("ERROR_0018")};
+    for (int i = 0; i < mensagensDia.size(); ++i)
+        evento(linhaA, hoje + 0.95 - i / 100.0, mensagensDia[i]);
     evento(linhaA, hoje + 0.99, "Gerado Lote Entrada", {{"id_pre_etiqueta", pe}, {"id_lote_entrada", le}});
-    evento(linhaA, hoje + 0.98, naoExiste);
-    evento(linhaA, hoje + 0.97, leitura::erroLeitura("ERROR_0018"));
-    evento(linhaA, hoje + 0.96, leitura::erroLeitura("ERROR_0005"));
+    for (int i = 0; i < 20; ++i) // the run's events draw their ids after the fixture's
+        db.scalar(QStringLiteral("select kapro_pcp.sq_producao_automatica.nextval from dual"));
+
+    const QSize tamanhos[] = {{1024, 768}, {1366, 768}, {1920, 1080}};
+    for (const QSize& tamanho : tamanhos) {
+        const QString nome =
+            QStringLiteral("production_screen_%1x%2").arg(tamanho.width()).arg(tamanho.height());
+        SCOPED_TRACE(nome.toStdString());
+        // The run reads two misread pre-labels, then waits.
+        std::atomic<int> leituras{0};
+        TelaTeste t([&leituras](TThreadLeitura& thread) {
+            return leituras++ < 2 ? QStringLiteral("1023400XX?X?XX?XX?11206%12345g") : esperarParada(thread);
+        });
+        t.tela->show();
+        t.tela->setWindowState(Qt::WindowNoState);
+        t.tela->resize(tamanho);
+        QCoreApplication::processEvents();
+        verificarTudoVisivel(*t.tela, false);
+        screenshot(t.tela.data(), nome + QStringLiteral("_idle"));
+
+        // A misread pre-label's row names no line: "TODAS" lists it.
+        t.escolherLinha("TODAS");
+        t.tela->cbIndicadores->click();
+        const int antes = t.tela->DS_MainTable->rowCount();
+        t.tela->btnInicioClick();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.tela->DS_MainTable->rowCount() == antes + 2; }));
+        t.tela->btnInicioClick();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.tela->threadsVivas() == 0; }));
+        QCoreApplication::processEvents();
+        verificarTudoVisivel(*t.tela, true);
+        screenshot(t.tela.data(), nome + QStringLiteral("_errors"));
+    }
 
     TelaTeste t;
     t.tela->show();
     t.tela->setWindowState(Qt::WindowNoState);
-    t.tela->resize(1600, 1000);
+    t.tela->resize(640, 480);
     t.escolherLinha("LINHA A");
-    t.tela->btnatualizarClick();
     QCoreApplication::processEvents();
-    QTableView* grade = t.tela->cxGrid1DBTableView1;
+    GradeProducao* grade = t.tela->cxGrid1DBTableView1;
     const MainTableModel& modelo = *t.tela->DS_MainTable;
-    QHeaderView* cabecalho = grade->horizontalHeader();
-    const QFontMetrics fonte(grade->font());
-    const int margens = 2 * (grade->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grade) + 1);
-    for (int c = 0; c < modelo.columnCount(); ++c) {
-        const char* titulo = kColunasGrade[c].titulo;
-        EXPECT_GE(cabecalho->sectionSize(c), kColunasGrade[c].largura) << titulo;
-        EXPECT_LE(cabecalho->sectionViewportPosition(c) + cabecalho->sectionSize(c),
-                  grade->viewport()->width())
-            << titulo;
-        for (int r = 0; r < modelo.rowCount(); ++r) {
-            const QString texto = modelo.data(modelo.index(r, c), Qt::DisplayRole).toString();
-            EXPECT_GE(cabecalho->sectionSize(c), fonte.horizontalAdvance(texto) + margens)
-                << titulo << ": " << texto.toStdString();
-        }
-    }
-    screenshot(t.tela.data(), "production_grid_demo_day");
-
-    int linhaErro = 0;
-    while (linhaErro < modelo.rowCount() && modelo.valor(linhaErro, kColunaMensagem).toString() != naoExiste)
-        ++linhaErro;
-    ASSERT_LT(linhaErro, modelo.rowCount());
-    const auto dica = [&](int coluna) {
-        const QModelIndex celula = modelo.index(linhaErro, coluna);
+    const auto dica = [&](int linha, int coluna) {
+        const QModelIndex celula = modelo.index(linha, coluna);
         const QPoint ponto = grade->visualRect(celula).intersected(grade->viewport()->rect()).center();
         QHelpEvent evento(QEvent::ToolTip, ponto, grade->viewport()->mapToGlobal(ponto));
         QCoreApplication::sendEvent(grade->viewport(), &evento);
     };
-    t.tela->resize(1300, 1000);
-    QCoreApplication::processEvents();
-    dica(kColunaMensagem);
-    EXPECT_EQ(QToolTip::text(), naoExiste);
-    dica(0); // the date-time fits
+    int cortada = -1;
+    for (int r = 0; r < modelo.rowCount() && cortada < 0; ++r)
+        if (!grade->textoInteiro(modelo.index(r, kColunaMensagem)))
+            cortada = r;
+    ASSERT_GE(cortada, 0);
+    dica(cortada, kColunaMensagem);
+    EXPECT_EQ(QToolTip::text(), modelo.valor(cortada, kColunaMensagem).toString());
+    dica(0, kColunaProduto); // fits
     QTRY_VERIFY(QToolTip::text().isEmpty());
 }
 
 // The grid's own delegate paints each cell as the standard one does: texts aligned left and right,
-// coloured rows, the selected row and a message cut with an ellipsis.
+// coloured rows, the selected row and a wrapped message.
 TEST_F(GradeTest, CellsPaintAsTheStandardDelegatePaintsThem) {
     TelaTeste t;
     t.tela->show();
     t.tela->setWindowState(Qt::WindowNoState);
     t.tela->resize(1100, 600);
+    evento(linhaA, hoje + 0.9, leitura::erroLeitura("ERROR_0017"));
     t.escolherLinha("TODAS");
     t.tela->btnatualizarClick();
     QTableView* grade = t.tela->cxGrid1DBTableView1;
     grade->selectRow(1);
     QCoreApplication::processEvents();
     ASSERT_GT(grade->fontMetrics().horizontalAdvance(mensagens(*t.tela).first()),
-              grade->columnWidth(kColunaMensagem));
+              grade->columnWidth(kColunaMensagem)); // wrapped
     const auto pintura = [&] { return grade->viewport()->grab().toImage(); };
     const QImage propria = pintura();
     QStyledItemDelegate padrao;

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -45,6 +47,8 @@ protected:
 TEST_F(ProducaoAutomatizadaTest, ShowListsTheUsersLinesAndStaysNotReadyUntilOneIsChosen) {
     TelaTeste t;
     mostrar(t);
+    // The test screen (800 x 600) is smaller than the form: the window opens maximised.
+    EXPECT_TRUE(t.tela->windowState() & Qt::WindowMaximized);
     QComboBox* linhas = t.tela->DBLookupComboBox1;
     ASSERT_EQ(linhas->count(), 3);
     EXPECT_EQ(linhas->itemText(0), "LINHA A");
@@ -69,10 +73,24 @@ TEST_F(ProducaoAutomatizadaTest, ShowListsTheUsersLinesAndStaysNotReadyUntilOneI
     EXPECT_EQ(corPainel(t.tela->pnInicio), kCorInicioIniciar);
 }
 
+// Start and stop change what the title bar offers on the same native window: its size, its state
+// and the tooltips of its controls stay.
 TEST_F(ProducaoAutomatizadaTest, F10StartsAndStopsARunWithTheStateColours) {
     TelaTeste t;
     mostrar(t);
     t.escolherLinha("LINHA A");
+    t.tela->setWindowState(Qt::WindowNoState);
+    t.tela->resize(1100, 700);
+    const WId janela = t.tela->winId();
+    const QWindow* nativa = t.tela->windowHandle();
+    const auto mesmaJanela = [&] {
+        EXPECT_EQ(t.tela->winId(), janela);
+        EXPECT_EQ(t.tela->windowHandle(), nativa);
+        EXPECT_EQ(t.tela->size(), QSize(1100, 700));
+        EXPECT_TRUE(t.tela->isVisible());
+        EXPECT_EQ(t.tela->windowHandle()->flags(), t.tela->windowFlags());
+        EXPECT_EQ(t.tela->btnatualizar->toolTip(), "Atualiza Informações");
+    };
 
     QTest::keyClick(t.tela->cxGrid1DBTableView1, Qt::Key_F10, Qt::ControlModifier);
     ASSERT_EQ(t.threadsCriadas, 1);
@@ -82,6 +100,8 @@ TEST_F(ProducaoAutomatizadaTest, F10StartsAndStopsARunWithTheStateColours) {
     EXPECT_FALSE(t.tela->DBLookupComboBox1->isEnabled());
     EXPECT_FALSE(t.tela->cxDateEdit1->isEnabled());
     EXPECT_FALSE(t.tela->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(t.tela->windowFlags() & Qt::WindowMaximizeButtonHint);
+    mesmaJanela();
     EXPECT_TRUE(t.timer->ativo());
     EXPECT_EQ(t.timer->intervalo(), 1500000);
     QTRY_COMPARE(t.tela->edtprogresso->text(), QString("ERP Disponível - Aguardando..."));
@@ -91,6 +111,7 @@ TEST_F(ProducaoAutomatizadaTest, F10StartsAndStopsARunWithTheStateColours) {
     EXPECT_EQ(corPainel(t.tela->pnInicio), kCorInicioIniciar);
     EXPECT_TRUE(t.tela->DBLookupComboBox1->isEnabled());
     EXPECT_TRUE(t.tela->windowFlags() & Qt::WindowCloseButtonHint);
+    mesmaJanela();
     EXPECT_FALSE(t.timer->ativo());
     QTRY_COMPARE(t.tela->threadsVivas(), 0);
     EXPECT_EQ(t.tela->ThreadLeitura(), nullptr);
