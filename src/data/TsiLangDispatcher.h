@@ -1,7 +1,13 @@
 #pragma once
-// The language dispatcher: which of the module's three languages is active. Forms that carry
-// translations listen to activeLanguageChanged. UI thread only.
+// The language dispatcher: which of the module's three languages is active. Portuguese is the
+// module's own (its texts are written in it); Spanish and English come from the module's translation
+// files (i18n/producao_es.ts, producao_en.ts, compiled in), installed in the application while
+// active, so every widget hears of the change (QEvent::LanguageChange) and the module's forms show
+// their texts again. Texts that come from the database are never translated. UI thread only.
 #include <QObject>
+#include <memory>
+
+class QTranslator;
 
 namespace kapro {
 
@@ -10,7 +16,8 @@ class TsiLangDispatcher : public QObject {
 public:
     enum Language { Portugues = 1, Espanhol = 2, Ingles = 3 };
 
-    explicit TsiLangDispatcher(QObject* parent = nullptr) : QObject(parent) {}
+    explicit TsiLangDispatcher(QObject* parent = nullptr);
+    ~TsiLangDispatcher() override;
 
     int activeLanguage() const { return m_active; }
     // A value outside 1..3 selects Portuguese, the module's own language.
@@ -21,6 +28,7 @@ signals:
 
 private:
     int m_active = Portugues;
+    std::unique_ptr<QTranslator> m_tradutor; // installed while Spanish or English is active
 };
 
 } // namespace kapro

@@ -67,7 +67,7 @@ void execBlock(const QString& block) {
 
 TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("F_Erro"));
-    setWindowTitle(QStringLiteral("Mensagem"));
+    setWindowTitle(tr("Mensagem"));
     setFixedSize(479, 208);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -96,7 +96,7 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     memoPalette.setColor(QPalette::Base, Qt::white);
     Memo1->setPalette(memoPalette);
 
-    SpeedButton1 = new QPushButton(QStringLiteral("&OK"), this);
+    SpeedButton1 = new QPushButton(tr("&OK"), this);
     SpeedButton1->setGeometry(270, 169, 100, 25);
     SpeedButton1->setFlat(true);
     SpeedButton1->setCursor(Qt::PointingHandCursor);
@@ -110,8 +110,8 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { guarded([this] { SpeedButton1Click(); }); });
 
     PopupMenu1 = new QMenu(this);
-    Copiarinformaestcnicas1 = PopupMenu1->addAction(QStringLiteral("Copiar informações técnicas"));
-    Fechar1 = PopupMenu1->addAction(QStringLiteral("Fechar"));
+    Copiarinformaestcnicas1 = PopupMenu1->addAction(tr("Copiar informações técnicas"));
+    Fechar1 = PopupMenu1->addAction(tr("Fechar"));
     Fechar1->setShortcut(QKeySequence(Qt::Key_Return));
     connect(Copiarinformaestcnicas1, &QAction::triggered, this,
             [this] { guarded([this] { Copiarinformaestcnicas1Click(); }); });

@@ -33,7 +33,7 @@ QPushButton* button(QWidget* parent, const QString& text, int x) {
 TF_MensagemPadrao::TF_MensagemPadrao(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("F_MensagemPadrao"));
-    setWindowTitle(QStringLiteral("Mensagem"));
+    setWindowTitle(tr("Mensagem"));
     setFixedSize(710, 295);
 
     pnlMsg = new QFrame(this);
@@ -52,9 +52,9 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget* parent)
     pal.setColor(QPalette::WindowText, Qt::red);
     lblMsg->setPalette(pal);
 
-    btnSim = button(pnlMsg, QStringLiteral("&Sim"), 144);
-    btnOk = button(pnlMsg, QStringLiteral("Ok"), 287);
-    btnNao = button(pnlMsg, QStringLiteral("&Não"), 430);
+    btnSim = button(pnlMsg, tr("&Sim"), 144);
+    btnOk = button(pnlMsg, tr("Ok"), 287);
+    btnNao = button(pnlMsg, tr("&Não"), 430);
     btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     connect(btnSim, &QPushButton::clicked, this, [this] { done(kResultSim); });

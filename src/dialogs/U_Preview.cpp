@@ -45,7 +45,8 @@ QIcon printerIcon(const QPalette& palette) {
 QFrame* groupPanel(const QString& title, int width, QHBoxLayout*& row) {
     auto* panel = new QFrame;
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setFixedSize(width, 50);
+    panel->setFixedHeight(50);
+    panel->setMinimumWidth(width); // wider when its controls need it (a longer language)
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(3, 1, 3, 2);
     column->setSpacing(1);
@@ -83,7 +84,7 @@ void on(Sender* sender, Signal signal, TF_Preview* form, void (TF_Preview::*hand
 } // namespace
 
 TF_Preview::TF_Preview(QWidget* owner) : QDialog(owner) {
-    setWindowTitle(QStringLiteral("Visualização"));
+    setWindowTitle(tr("Visualização"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowMinimizeButtonHint);
     resize(979, 692);
@@ -141,60 +142,56 @@ void TF_Preview::buildToolBar() {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setFixedHeight(55);
     ToolBar1->setMovable(false);
-    B_Sair = barButton(ToolBar1, QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
+    B_Sair = barButton(ToolBar1, tr("&Sair"), tr("Fechar a janela"),
                        style()->standardIcon(QStyle::SP_DialogCloseButton));
-    B_Imprime = barButton(ToolBar1, QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"),
-                          printerIcon(palette()));
+    B_Imprime = barButton(ToolBar1, tr("&Imprime"), tr("Imprimir o relatório"), printerIcon(palette()));
     ToolBar1->addWidget(B_Sair);
     ToolBar1->addWidget(B_Imprime);
     ToolBar1->addSeparator();
 
     QHBoxLayout* paging = nullptr;
-    Panel2 = groupPanel(QStringLiteral("Paginação"), 155, paging);
-    SpeedButton3 = speedButton(Panel2, QStyle::SP_MediaSkipBackward, QStringLiteral("Primeira página"));
-    SpeedButton4 = speedButton(Panel2, QStyle::SP_MediaSeekBackward, QStringLiteral("Página anterior"));
+    Panel2 = groupPanel(tr("Paginação"), 155, paging);
+    SpeedButton3 = speedButton(Panel2, QStyle::SP_MediaSkipBackward, tr("Primeira página"));
+    SpeedButton4 = speedButton(Panel2, QStyle::SP_MediaSeekBackward, tr("Página anterior"));
     NumEdit1 = new TNumEdit(Panel2);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
     NumEdit1->setFixedSize(34, 24);
-    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
+    NumEdit1->setToolTip(tr("Ir para a página ..."));
     NumEdit1->setAlignment(Qt::AlignHCenter);
     NumEdit1->setDecimals(0);
     NumEdit1->setShowSeparator(true);
     NumEdit1->setValue(1);
-    SpeedButton5 = speedButton(Panel2, QStyle::SP_MediaSeekForward, QStringLiteral("Próxima página"));
-    SpeedButton6 = speedButton(Panel2, QStyle::SP_MediaSkipForward, QStringLiteral("Última página"));
+    SpeedButton5 = speedButton(Panel2, QStyle::SP_MediaSeekForward, tr("Próxima página"));
+    SpeedButton6 = speedButton(Panel2, QStyle::SP_MediaSkipForward, tr("Última página"));
     for (QWidget* w :
          std::initializer_list<QWidget*>{SpeedButton3, SpeedButton4, NumEdit1, SpeedButton5, SpeedButton6})
         paging->addWidget(w);
     ToolBar1->addWidget(Panel2);
 
     QHBoxLayout* zoom = nullptr;
-    Panel3 = groupPanel(QStringLiteral("Zoom"), 138, zoom);
+    Panel3 = groupPanel(tr("Zoom"), 138, zoom);
     AdrockComboBox1 = new QComboBox(Panel3);
-    AdrockComboBox1->setFixedWidth(124);
-    QFont small = AdrockComboBox1->font();
-    small.setPointSizeF(std::min(small.pointSizeF(), 8.0)); // the longest item fits the 124 px
-    AdrockComboBox1->setFont(small);
-    AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
-    AdrockComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
-                               QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
-                               QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
-                               QStringLiteral("150%")});
+    // Wide enough for its longest item in any language (no item shown cut).
+    AdrockComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    AdrockComboBox1->setToolTip(tr("Zoom"));
+    AdrockComboBox1->addItems({tr("Largura da Página"), tr("Página Inteira"), tr("Tamanho Normal"),
+                               QStringLiteral("10%"), QStringLiteral("25%"), QStringLiteral("50%"),
+                               QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%")});
     zoom->addWidget(AdrockComboBox1);
     ToolBar1->addWidget(Panel3);
 }
 
 void TF_Preview::buildMenu() {
     PopupMenu1 = new QMenu(this);
-    Imprime1 = PopupMenu1->addAction(QStringLiteral("Imprime"));
+    Imprime1 = PopupMenu1->addAction(tr("Imprime"));
     Imprime1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     PopupMenu1->addSeparator();
-    Irparapgina1 = PopupMenu1->addAction(QStringLiteral("Ir para página ..."));
+    Irparapgina1 = PopupMenu1->addAction(tr("Ir para página ..."));
     Irparapgina1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    Zoom1 = PopupMenu1->addAction(QStringLiteral("Zoom"));
+    Zoom1 = PopupMenu1->addAction(tr("Zoom"));
     Zoom1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     PopupMenu1->addSeparator();
-    Sair1 = PopupMenu1->addAction(QStringLiteral("Sair"));
+    Sair1 = PopupMenu1->addAction(tr("Sair"));
     Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
     // The window itself carries the actions, so that their shortcuts work without the menu open.
     addActions({Imprime1, Irparapgina1, Zoom1, Sair1});
@@ -313,12 +310,14 @@ void TF_Preview::ppViewer1StatusChange() {
 
 void TF_Preview::AdrockComboBox1Change() {
     using Zoom = report::ReportViewer::ZoomSetting;
+    // By position: the first three items' texts follow the language.
     const QString shown = AdrockComboBox1->currentText();
-    if (shown == QStringLiteral("Largura da Página"))
+    const int item = AdrockComboBox1->currentIndex();
+    if (item == 0)
         ppViewer1->setZoomSetting(Zoom::PageWidth);
-    else if (shown == QStringLiteral("Página Inteira"))
+    else if (item == 1)
         ppViewer1->setZoomSetting(Zoom::WholePage);
-    else if (shown == QStringLiteral("Tamanho Normal"))
+    else if (item == 2)
         ppViewer1->setZoomPercentage(100);
     else
         ppViewer1->setZoomPercentage(QString(shown).remove(u'%').toInt());

@@ -19,7 +19,7 @@ namespace kapro {
 using namespace std::chrono_literals;
 
 void TF_ProducaoAutomatizada::btnInicioClick() {
-    if (btnInicio->text() == QLatin1String("Iniciar")) {
+    if (!m_emExecucao) {
         std::unique_ptr<TThreadLeitura> nova;
         try {
             nova = fabricaThread ? fabricaThread(*this, dadosPainel())
@@ -46,8 +46,9 @@ void TF_ProducaoAutomatizada::ControlaProcesso(bool ativar) {
         definirBotoesJanela(false);
         vErroThread = false;
         vReiniciaThread = reiniciaAutomatico();
-        edtprogresso->setText(QStringLiteral("Aguardando a pesagem..."));
-        btnInicio->setText(QStringLiteral("Parar"));
+        mostrarProgressoProprio(QT_TR_NOOP("Aguardando a pesagem..."));
+        m_emExecucao = true;
+        btnInicio->setText(tr("Parar"));
         pintarInicio(kCorInicioParar);
         TimerThread->setAtivo(true);
         habilitarSeletores(false);
@@ -69,8 +70,9 @@ void TF_ProducaoAutomatizada::ControlaProcesso(bool ativar) {
         return;
     }
     definirBotoesJanela(true);
-    edtprogresso->setText(QStringLiteral("Parado"));
-    btnInicio->setText(QStringLiteral("Iniciar"));
+    mostrarProgressoProprio(QT_TR_NOOP("Parado"));
+    m_emExecucao = false;
+    btnInicio->setText(tr("Iniciar"));
     pintarInicio(kCorInicioIniciar);
     TimerThread->setAtivo(false);
     habilitarSeletores(true);
@@ -101,7 +103,7 @@ void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura* Sender) {
     m_threads.erase(Sender);
     if (m_fechando)
         return;
-    edtprogresso->setText(QStringLiteral("Parado"));
+    mostrarProgressoProprio(QT_TR_NOOP("Parado"));
     const bool atual = Sender == m_threadLeitura;
     // Only the current run's error stops the screen: a replaced thread that fails while finishing
     // must not stop the run that replaced it.

@@ -1,5 +1,7 @@
 #include "screen/ErrorCatalogue.h"
 
+#include <QCoreApplication>
+
 namespace kapro {
 
 namespace {
@@ -38,13 +40,16 @@ report::Report listErrorLayout() {
     r.header.height = 25.4;
     r.header.elements = {
         image(QStringLiteral("ppImage2"), QRectF(2.383, 0.529, 47.889, 16.139)),
-        named(label(QStringLiteral("Tabela de Erros do PLC / ERP"), QRectF(100.542, 2.106, 94.192, 7.673),
-                    Font{QStringLiteral("Arial"), 18, true}, Qt::AlignRight | Qt::AlignVCenter),
+        named(label(QCoreApplication::translate("TListError", "Tabela de Erros do PLC / ERP"),
+                    QRectF(100.542, 2.106, 94.192, 7.673), Font{QStringLiteral("Arial"), 18, true},
+                    Qt::AlignRight | Qt::AlignVCenter),
               QStringLiteral("ppLabelTitulo")),
         hline(2.378, 18.238, 197.644),
-        named(label(QStringLiteral("Código DataMatrix"), QRectF(2.381, 19.308, 0, 0), caption),
+        named(label(QCoreApplication::translate("TListError", "Código DataMatrix"),
+                    QRectF(2.381, 19.308, 0, 0), caption),
               QStringLiteral("ppLabelCodDataMatrix")),
-        named(label(QStringLiteral("Descrição do Erro"), QRectF(31.744, 19.308, 0, 0), caption),
+        named(label(QCoreApplication::translate("TListError", "Descrição do Erro"),
+                    QRectF(31.744, 19.308, 0, 0), caption),
               QStringLiteral("ppLabelDescErro")),
         hline(2.381, 23.542, 197.644),
     };

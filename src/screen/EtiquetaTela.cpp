@@ -30,7 +30,7 @@ void TF_ProducaoAutomatizada::definirConfirmacaoReimpressao(std::function<bool(c
 bool TF_ProducaoAutomatizada::confirmarCaixaSemEtiqueta(const QString& pergunta) {
     if (g_confirmacao)
         return g_confirmacao(pergunta);
-    return QMessageBox::question(this, QStringLiteral("Verificar etiqueta"), pergunta,
+    return QMessageBox::question(this, tr("Verificar etiqueta"), pergunta,
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -39,7 +39,7 @@ void TF_ProducaoAutomatizada::btnReimprimirClick() {
         return; // one reprint at a time; the grid shows its outcome when it ends
     const QModelIndexList selecionadas = cxGrid1DBTableView1->selectionModel()->selectedRows();
     if (selecionadas.isEmpty()) {
-        ExibeMensagemPadrao(QStringLiteral("Selecione a caixa cuja etiqueta deve ser reimpressa!"), 20, true);
+        ExibeMensagemPadrao(tr("Selecione a caixa cuja etiqueta deve ser reimpressa!"), 20, true);
         return;
     }
     const Variant id = DS_MainTable->idLinha(selecionadas.first().row());
@@ -49,15 +49,15 @@ void TF_ProducaoAutomatizada::btnReimprimirClick() {
             : QString();
     const std::optional<TEtiqueta> etq = etiquetaReimpressao(id, porta, edtestacao->text());
     if (!etq) {
-        ExibeMensagemPadrao(QStringLiteral("Este registro não tem caixa para reimprimir!"), 20, true);
+        ExibeMensagemPadrao(tr("Este registro não tem caixa para reimprimir!"), 20, true);
         return;
     }
     // A label that went out unconfirmed may be on the box: a second one is worse than a check.
     if (etiqueta::situacao(id) == etiqueta::kVerificar &&
         !confirmarCaixaSemEtiqueta(
-            QStringLiteral("A etiqueta da caixa %1 foi enviada à impressora e pode ter sido impressa.\n"
-                           "Confirme que a caixa está sem etiqueta antes de reimprimir.\n\n"
-                           "A caixa está sem etiqueta?")
+            tr("A etiqueta da caixa %1 foi enviada à impressora e pode ter sido impressa.\n"
+               "Confirme que a caixa está sem etiqueta antes de reimprimir.\n\n"
+               "A caixa está sem etiqueta?")
                 .arg(etq->numeroCaixa)))
         return;
     Monitoragem(QStringLiteral("Reimpressão da etiqueta da caixa %1").arg(etq->numeroCaixa));
@@ -86,8 +86,8 @@ void TF_ProducaoAutomatizada::concluirReimpressao() {
     }
     etiqueta::registrarReimpressao(m_idReimpressao, conclusao->saida(), conclusao->motivoFalha());
     Monitoragem(conclusao->etiquetaImpressa()
-                    ? QStringLiteral("Etiqueta reimpressa")
-                    : QStringLiteral("Etiqueta não reimpressa: ") + conclusao->motivoFalha());
+                    ? tr("Etiqueta reimpressa")
+                    : tr("Etiqueta não reimpressa: ") + conclusao->motivoFalha());
     if (MainTable->active())
         btnatualizarClick();
 }
@@ -98,12 +98,12 @@ void TF_ProducaoAutomatizada::RecuperarEtiquetasPendentes() {
         return;
     QStringList avisos;
     if (r.falhas > 0)
-        avisos << QStringLiteral("%1 caixa(s) sem etiqueta: a estação parou antes de imprimir. Selecione e "
-                                 "reimprima.")
+        avisos << tr("%1 caixa(s) sem etiqueta: a estação parou antes de imprimir. Selecione e "
+                     "reimprima.")
                       .arg(r.falhas);
     if (r.verificar > 0)
-        avisos << QStringLiteral("%1 caixa(s) com etiqueta a verificar: enviada pouco antes de a estação "
-                                 "parar. Confira a caixa antes de reimprimir.")
+        avisos << tr("%1 caixa(s) com etiqueta a verificar: enviada pouco antes de a estação "
+                     "parar. Confira a caixa antes de reimprimir.")
                       .arg(r.verificar);
     const QString aviso = avisos.join(u' ');
     Monitoragem(aviso);

@@ -233,7 +233,7 @@ QVariant MainTableModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     const ColunaGrade& coluna = kColunasGrade[section];
     if (role == Qt::DisplayRole)
-        return QString::fromUtf8(coluna.titulo);
+        return QCoreApplication::translate("MainTableModel", coluna.titulo);
     if (role == Qt::TextAlignmentRole && alinhadoDireita(coluna.formato))
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};

@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QCoreApplication>
 #include <QHash>
 #include <QString>
 #include <array>
@@ -39,17 +40,17 @@ struct ColunaGrade {
 };
 
 inline constexpr std::array<ColunaGrade, 11> kColunasGrade{{
-    {"Registro", "data_criacao", 142, ColunaGrade::Formato::DataHora},
-    {"Serial", "id_pre_etiqueta", 61, ColunaGrade::Formato::Texto},
-    {"Produto", "codigo_produto", 70, ColunaGrade::Formato::Texto},
-    {"Descrição", "descproduto", 203, ColunaGrade::Formato::Texto},
-    {"Peso Bruto", "peso", 96, ColunaGrade::Formato::Peso},
-    {"Tara", "tara", 65, ColunaGrade::Formato::Peso},
-    {"Peso Liquido", "peso_liquido", 105, ColunaGrade::Formato::Peso},
-    {"Qtd", "qtd_pecas", 54, ColunaGrade::Formato::Numero},
-    {"OP", "op", 83, ColunaGrade::Formato::Numero},
-    {"Número", "numero_caixa", 89, ColunaGrade::Formato::Texto},
-    {"Mensagem", "mensagem", 117, ColunaGrade::Formato::Texto},
+    {QT_TRANSLATE_NOOP("MainTableModel", "Registro"), "data_criacao", 142, ColunaGrade::Formato::DataHora},
+    {QT_TRANSLATE_NOOP("MainTableModel", "Serial"), "id_pre_etiqueta", 61, ColunaGrade::Formato::Texto},
+    {QT_TRANSLATE_NOOP("MainTableModel", "Produto"), "codigo_produto", 70, ColunaGrade::Formato::Texto},
+    {QT_TRANSLATE_NOOP("MainTableModel", "Descrição"), "descproduto", 203, ColunaGrade::Formato::Texto},
+    {QT_TRANSLATE_NOOP("MainTableModel", "Peso Bruto"), "peso", 96, ColunaGrade::Formato::Peso},
+    {QT_TRANSLATE_NOOP("MainTableModel", "Tara"), "tara", 65, ColunaGrade::Formato::Peso},
+    {QT_TRANSLATE_NOOP("MainTableModel", "Peso Liquido"), "peso_liquido", 105, ColunaGrade::Formato::Peso},
+    {QT_TRANSLATE_NOOP("MainTableModel", "Qtd"), "qtd_pecas", 54, ColunaGrade::Formato::Numero},
+    {QT_TRANSLATE_NOOP("MainTableModel", "OP"), "op", 83, ColunaGrade::Formato::Numero},
+    {QT_TRANSLATE_NOOP("MainTableModel", "Número"), "numero_caixa", 89, ColunaGrade::Formato::Texto},
+    {QT_TRANSLATE_NOOP("MainTableModel", "Mensagem"), "mensagem", 117, ColunaGrade::Formato::Texto},
 }};
 inline constexpr int kColunaProduto = 2;
 inline constexpr int kColunaDescricao = 3;
@@ -69,6 +70,8 @@ public:
     // Returns how many rows from the top hold the new ones (0: none).
     int acrescentar(TQuery& consulta);
     void limpar();
+    // The column titles in the active language (after a change of language).
+    void traduzirTitulos() { emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); }
     // id_producao_automatica of the grid's newest events, newest first (at most `quantos`).
     std::vector<double> idsRecentes(int quantos) const;
 

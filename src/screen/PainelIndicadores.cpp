@@ -3,8 +3,10 @@
 #include "screen/IndicadoresLinha.h"
 #include "screen/MainTableModel.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -14,7 +16,30 @@
 
 namespace kapro {
 
-// Boxes of each hour of the day, as bars.
+namespace {
+
+constexpr int kMargemEixo = 44; // room for the values of the vertical axis
+constexpr int kAlturaLegenda = 16;
+
+QFont fontePequena(const QWidget& w) {
+    QFont f = w.font();
+    f.setPixelSize(11);
+    return f;
+}
+
+// A legend entry: a short line in the series' pen, then its name.
+int itemLegenda(QPainter& p, int x, int y, const QPen& caneta, const QString& nome) {
+    p.setPen(caneta);
+    p.drawLine(x, y, x + 16, y);
+    p.setPen(Qt::black);
+    const int largura = p.fontMetrics().horizontalAdvance(nome);
+    p.drawText(QRect(x + 20, y - 8, largura + 2, 16), Qt::AlignLeft | Qt::AlignVCenter, nome);
+    return x + 20 + largura + 14;
+}
+
+} // namespace
+
+// Boxes of each hour of the day, as bars, with the hours below and the box counts at the left.
 class GraficoHoras : public QWidget {
 public:
     using QWidget::QWidget;
@@ -27,15 +52,31 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
+        p.setFont(fontePequena(*this));
         const int maximo = std::max(1, *std::max_element(m_porHora.begin(), m_porHora.end()));
-        const double largura = width() / 24.0;
-        const int base = height() - 12;
-        p.setFont(QFont(font().family(), 7));
+        const QRect area(kMargemEixo, kAlturaLegenda + 4, width() - kMargemEixo - 4,
+                         height() - kAlturaLegenda - 4 - 16);
+        if (area.width() <= 0 || area.height() <= 0)
+            return;
+        const QColor cor(60, 120, 200);
+        const QString unidade = QCoreApplication::translate("kapro::PainelIndicadores", "caixas por hora");
+        itemLegenda(p, kMargemEixo, kAlturaLegenda / 2 + 1, QPen(cor, 6), unidade);
+        p.setPen(Qt::gray);
+        p.drawLine(area.bottomLeft(), area.bottomRight());
+        p.drawLine(area.bottomLeft(), area.topLeft());
+        p.setPen(Qt::black);
+        for (const int valor : {0, maximo})
+            p.drawText(QRect(0, area.bottom() - static_cast<int>(area.height() * valor / double(maximo)) - 8,
+                             kMargemEixo - 4, 16),
+                       Qt::AlignRight | Qt::AlignVCenter, QString::number(valor));
+        const double largura = area.width() / 24.0;
         for (int h = 0; h < 24; ++h) {
-            const int altura = static_cast<int>(base * m_porHora[h] / static_cast<double>(maximo));
-            p.fillRect(QRectF(h * largura + 1, base - altura, largura - 2, altura), QColor(60, 120, 200));
+            const int altura = static_cast<int>(area.height() * m_porHora[h] / static_cast<double>(maximo));
+            p.fillRect(QRectF(area.left() + h * largura + 1, area.bottom() - altura, largura - 2, altura),
+                       cor);
             if (h % 3 == 0)
-                p.drawText(QRectF(h * largura, base, largura * 2, 12), Qt::AlignLeft, QString::number(h));
+                p.drawText(QRectF(area.left() + h * largura, area.bottom() + 2, largura * 3, 14),
+                           Qt::AlignLeft, QStringLiteral("%1h").arg(h));
         }
     }
 
@@ -43,7 +84,8 @@ private:
     std::array<int, 24> m_porHora{};
 };
 
-// The last weights as a run chart, with the limits as red lines and the standard as a grey one.
+// The last weights as a run chart, with the limits as red lines and the standard as a grey one, the
+// weights of the vertical axis in kg and a legend.
 class GraficoPesos : public QWidget {
 public:
     using QWidget::QWidget;
@@ -59,7 +101,19 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
-        if (m_pesos.empty())
+        p.setFont(fontePequena(*this));
+        const QPen penPeso(QColor(30, 90, 30), 1.5);
+        const QPen penLimite(Qt::red, 1, Qt::DashLine);
+        const QPen penPadrao(Qt::darkGray, 1, Qt::DashLine);
+        const int meio = kAlturaLegenda / 2 + 1;
+        int x = itemLegenda(p, kMargemEixo, meio, penPeso,
+                            QCoreApplication::translate("kapro::PainelIndicadores", "peso líquido (kg)"));
+        x = itemLegenda(p, x, meio, penLimite,
+                        QCoreApplication::translate("kapro::PainelIndicadores", "limites"));
+        itemLegenda(p, x, meio, penPadrao, QCoreApplication::translate("kapro::PainelIndicadores", "padrão"));
+        const QRect area(kMargemEixo, kAlturaLegenda + 4, width() - kMargemEixo - 4,
+                         height() - kAlturaLegenda - 8);
+        if (m_pesos.empty() || area.width() <= 0 || area.height() <= 0)
             return;
         std::vector<double> escala = m_pesos;
         for (double v : {m_minimo, m_maximo, m_padrao})
@@ -69,22 +123,28 @@ protected:
         const double margem = std::max(0.001, (*maior - *menor) * 0.1);
         const double base = *menor - margem;
         const double faixa = *maior + margem - base;
-        const auto y = [&](double v) { return height() - (v - base) / faixa * height(); };
-        const auto linha = [&](double v, const QColor& cor) {
+        const auto y = [&](double v) { return area.bottom() - (v - base) / faixa * area.height(); };
+        p.setPen(Qt::gray);
+        p.drawLine(area.bottomLeft(), area.topLeft());
+        p.setPen(Qt::black);
+        for (const double v : {*menor, *maior})
+            p.drawText(QRectF(0, y(v) - 8, kMargemEixo - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
+                       formatarPeso(v));
+        const auto linha = [&](double v, const QPen& caneta) {
             if (v <= 0)
                 return;
-            p.setPen(QPen(cor, 1, Qt::DashLine));
-            p.drawLine(QPointF(0, y(v)), QPointF(width(), y(v)));
+            p.setPen(caneta);
+            p.drawLine(QPointF(area.left(), y(v)), QPointF(area.right(), y(v)));
         };
-        linha(m_minimo, Qt::red);
-        linha(m_maximo, Qt::red);
-        linha(m_padrao, Qt::darkGray);
-        const double passo = width() / static_cast<double>(IndicadoresLinha::kUltimosPesos);
+        linha(m_minimo, penLimite);
+        linha(m_maximo, penLimite);
+        linha(m_padrao, penPadrao);
+        const double passo = area.width() / static_cast<double>(IndicadoresLinha::kUltimosPesos);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(30, 90, 30), 1.5));
+        p.setPen(penPeso);
         QPolygonF pontos;
         for (std::size_t i = 0; i < m_pesos.size(); ++i)
-            pontos << QPointF(i * passo + passo / 2, y(m_pesos[i]));
+            pontos << QPointF(area.left() + i * passo + passo / 2, y(m_pesos[i]));
         p.drawPolyline(pontos);
     }
 
@@ -95,60 +155,81 @@ private:
 
 PainelIndicadores::PainelIndicadores(QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::StyledPanel);
-    setFixedHeight(120);
+    setMinimumHeight(150);
     auto* linha = new QHBoxLayout(this);
     linha->setContentsMargins(4, 2, 4, 2);
     auto* textos = new QVBoxLayout;
     lblProducao = new QLabel(this);
     lblPeso = new QLabel(this);
     lblErros = new QLabel(this);
-    lblErros->setTextFormat(Qt::RichText);
-    lblErros->setWordWrap(true);
-    connect(lblErros, &QLabel::linkActivated, this, [this](const QString& codigo) {
+    lstErros = new QListWidget(this);
+    lstErros->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstErros->setUniformItemSizes(true);
+    connect(lstErros, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (aoEscolherErro)
-            aoEscolherErro(codigo == u"todos" ? QString() : codigo);
+            aoEscolherErro(item->data(Qt::UserRole).toString());
     });
+    for (QLabel* rotulo : {lblProducao, lblPeso, lblErros})
+        rotulo->setWordWrap(true);
     textos->addWidget(lblProducao);
     textos->addWidget(lblPeso);
-    textos->addWidget(lblErros, 1);
+    textos->addWidget(lblErros);
+    textos->addWidget(lstErros, 1);
     linha->addLayout(textos, 3);
     m_horas = new GraficoHoras(this);
-    m_horas->setToolTip(QStringLiteral("Caixas por hora"));
     linha->addWidget(m_horas, 2);
     m_pesos = new GraficoPesos(this);
-    m_pesos->setToolTip(QStringLiteral("Peso líquido das últimas 100 caixas e limites"));
     linha->addWidget(m_pesos, 2);
+    traduzir();
+}
+
+void PainelIndicadores::traduzir() {
+    m_horas->setToolTip(tr("Caixas por hora"));
+    m_pesos->setToolTip(tr("Peso líquido das últimas 100 caixas e limites"));
+    lblErros->setText(lstErros->count() ? tr("Erros hoje (um clique mostra só as linhas do erro):")
+                                        : tr("Erros hoje: nenhum"));
 }
 
 void PainelIndicadores::mostrar(const IndicadoresLinha& ind, double agora) {
-    QString producao = QStringLiteral("Caixas: %1 na última hora, %2 hoje, %3 kg")
+    QString producao = tr("Caixas: %1 na última hora, %2 hoje, %3 kg")
                            .arg(ind.caixasUltimaHora(agora))
                            .arg(ind.caixasDia())
                            .arg(formatarPeso(ind.kgDia()));
     if (ind.planejadoItem() > 0)
-        producao +=
-            ind.itemPorUnidade()
-                ? QStringLiteral(" | OP: %1 de %2 cx").arg(ind.produzidoItemDia()).arg(ind.planejadoItem())
-                : QStringLiteral(" | OP: %1 de %2 kg")
-                      .arg(formatarPeso(ind.produzidoItemDia()), formatarPeso(ind.planejadoItem()));
+        producao += ind.itemPorUnidade()
+                        ? tr(" | OP: %1 de %2 cx").arg(ind.produzidoItemDia()).arg(ind.planejadoItem())
+                        : tr(" | OP: %1 de %2 kg")
+                              .arg(formatarPeso(ind.produzidoItemDia()), formatarPeso(ind.planejadoItem()));
     lblProducao->setText(producao);
 
-    QString peso = QStringLiteral("Peso médio: %1 kg (padrão %2 kg)")
+    QString peso = tr("Peso médio: %1 kg (padrão %2 kg)")
                        .arg(formatarPeso(ind.pesoMedio()), formatarPeso(ind.padraoMedio()));
     if (ind.temPesoFixo())
         peso +=
-            QStringLiteral(" | Sobrepeso: %1 kg (%2%)")
+            tr(" | Sobrepeso: %1 kg (%2%)")
                 .arg(formatarPeso(ind.giveawayKg()))
                 .arg(
                     QLocale(QLocale::Portuguese, QLocale::Brazil).toString(ind.giveawayPercentual(), 'f', 2));
     lblPeso->setText(peso);
 
-    m_errosHtml.clear();
-    for (const IndicadoresLinha::ErroDia& e : ind.errosDia())
-        m_errosHtml += QStringLiteral("%1 %2: <a href=\"%1\">%3</a>&nbsp;&nbsp; ")
-                           .arg(e.codigo, e.descricao.toHtmlEscaped())
-                           .arg(e.quantidade);
+    // The list is rebuilt only when a count changed (a box without error leaves it as it is).
+    const std::vector<IndicadoresLinha::ErroDia> erros = ind.errosDia();
+    QStringList textos;
+    for (const IndicadoresLinha::ErroDia& e : erros)
+        textos << QStringLiteral("%1 %2: %3").arg(e.codigo, e.descricao).arg(e.quantidade);
+    bool iguais = lstErros->count() == textos.size();
+    for (int i = 0; iguais && i < textos.size(); ++i)
+        iguais = lstErros->item(i)->text() == textos[i];
+    if (!iguais) {
+        lstErros->clear();
+        for (std::size_t i = 0; i < erros.size(); ++i) {
+            auto* item = new QListWidgetItem(textos[static_cast<int>(i)], lstErros);
+            item->setData(Qt::UserRole, erros[i].codigo);
+            item->setSizeHint(QSize(0, std::max(24, lstErros->fontMetrics().height() + 8)));
+        }
+    }
     definirFiltro(m_filtro);
+    traduzir();
 
     m_horas->definir(ind.caixasPorHora());
     const auto& ultimos = ind.ultimosPesos();
@@ -158,11 +239,11 @@ void PainelIndicadores::mostrar(const IndicadoresLinha& ind, double agora) {
 
 void PainelIndicadores::definirFiltro(const QString& codigo) {
     m_filtro = codigo;
-    QString html =
-        QStringLiteral("Erros hoje: ") + (m_errosHtml.isEmpty() ? QStringLiteral("nenhum") : m_errosHtml);
-    if (!codigo.isEmpty())
-        html += QStringLiteral(" (grade: só %1, <a href=\"todos\">mostrar todos</a>)").arg(codigo);
-    lblErros->setText(html);
+    const QSignalBlocker bloqueio(lstErros);
+    lstErros->clearSelection();
+    for (int i = 0; i < lstErros->count(); ++i)
+        if (!codigo.isEmpty() && lstErros->item(i)->data(Qt::UserRole).toString() == codigo)
+            lstErros->item(i)->setSelected(true);
 }
 
 } // namespace kapro

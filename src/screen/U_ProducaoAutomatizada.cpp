@@ -45,8 +45,6 @@ QPointer<TF_ProducaoAutomatizada> F_ProducaoAutomatizada;
 
 namespace {
 
-const QString kIniciar = QStringLiteral("Iniciar");
-
 QFont tahoma(int pixels, bool negrito = false) {
     QFont fonte(QStringLiteral("Tahoma"));
     fonte.setPixelSize(pixels);
@@ -108,11 +106,12 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent)
       ListError(std::make_unique<TListError>([] { return LogotipoEmpresa().value_or(QImage()); })),
       m_indicadores(std::make_unique<IndicadoresLinha>()) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Produção Automática - Asuan"));
     setFont(tahoma(11));
     resize(kTamanhoCliente);
     definirBotoesJanela(true);
     criarControles();
+    traduzir();
+    mostrarProgressoProprio(QT_TR_NOOP("Parado"));
     TimerThread->setIntervalo(kIntervaloReinicio);
     TimerThread->aoDisparar = [this] { TimerThreadTimer(); };
     // Key preview: the form sees every key of its controls first.
@@ -140,16 +139,16 @@ void TF_ProducaoAutomatizada::criarControles() {
     Panel1 = painel(this);
     Panel1->setFixedHeight(114);
     auto* cabecalho = new QGridLayout(Panel1);
-    Label1 = new QLabel(QStringLiteral("Linha de Produção"), Panel1);
+    Label1 = new QLabel(Panel1);
     DBLookupComboBox1 = new QComboBox(Panel1);
     DBLookupComboBox1->setFont(tahoma(20));
     DBLookupComboBox1->setMinimumWidth(330);
-    Label2 = new QLabel(QStringLiteral("Data de Produção"), Panel1);
+    Label2 = new QLabel(Panel1);
     cxDateEdit1 = new QDateEdit(Panel1);
     cxDateEdit1->setCalendarPopup(true);
     cxDateEdit1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     cxDateEdit1->setFont(tahoma(20));
-    Label3 = new QLabel(QStringLiteral("Estação de Trabalho"), Panel1);
+    Label3 = new QLabel(Panel1);
     edtestacao = new QLineEdit(Panel1);
     edtestacao->setEnabled(false);
     edtestacao->setFont(tahoma(20));
@@ -157,7 +156,7 @@ void TF_ProducaoAutomatizada::criarControles() {
     pnInicio->setMinimumWidth(200);
     auto* inicioLayout = new QVBoxLayout(pnInicio);
     inicioLayout->setContentsMargins(0, 0, 0, 0);
-    btnInicio = new QPushButton(kIniciar, pnInicio);
+    btnInicio = new QPushButton(pnInicio);
     btnInicio->setFlat(true);
     // Only a click, Space on the button and F10 start or stop a run: a dialog's default button would
     // take Return and Enter pressed in any other control of the screen.
@@ -182,7 +181,7 @@ void TF_ProducaoAutomatizada::criarControles() {
     cabecalho->setColumnStretch(3, 1);
     raiz->addWidget(Panel1);
 
-    edtprogresso = new QLineEdit(QStringLiteral("Parado"), this);
+    edtprogresso = new QLineEdit(this);
     edtprogresso->setReadOnly(true);
     edtprogresso->setFont(tahoma(32));
     raiz->addWidget(edtprogresso);
@@ -248,26 +247,23 @@ void TF_ProducaoAutomatizada::criarControles() {
     btnatualizar = new QToolButton(Panel2);
     btnatualizar->setAutoRaise(true);
     btnatualizar->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    btnatualizar->setToolTip(QStringLiteral("Atualiza Informações"));
     btnTabelaErros = new QToolButton(Panel2);
     btnTabelaErros->setAutoRaise(true);
     btnTabelaErros->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    btnTabelaErros->setToolTip(QStringLiteral("Tabela de Erros PLC/ERP"));
     btnReimprimir = new QToolButton(Panel2);
     btnReimprimir->setAutoRaise(true);
     btnReimprimir->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    btnReimprimir->setToolTip(QStringLiteral("Reimprimir Etiqueta"));
     botoes->addWidget(btnatualizar);
     botoes->addWidget(btnTabelaErros);
     botoes->addWidget(btnReimprimir);
     botoes->addStretch();
     meio->addWidget(Panel2);
-    raiz->addLayout(meio, 1);
+    raiz->addLayout(meio, 3); // the figures below take a quarter of what the grid leaves
 
     pnlIndicadores = new PainelIndicadores(this);
     pnlIndicadores->aoEscolherErro = [this](const QString& codigo) { filtrarErro(codigo); };
     pnlIndicadores->hide();
-    raiz->addWidget(pnlIndicadores);
+    raiz->addWidget(pnlIndicadores, 1);
 
     pnlLog = painel(this);
     pnlLog->setFixedHeight(83);
@@ -300,7 +296,7 @@ void TF_ProducaoAutomatizada::criarControles() {
     connect(btnReimprimir, &QToolButton::clicked, this, [this] { guarded([&] { btnReimprimirClick(); }); });
     // The same reprint from the grid's context menu, on the row clicked.
     cxGrid1DBTableView1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* acaoReimprimir = new QAction(QStringLiteral("Reimprimir Etiqueta"), cxGrid1DBTableView1);
+    acaoReimprimir = new QAction(cxGrid1DBTableView1);
     cxGrid1DBTableView1->addAction(acaoReimprimir);
     connect(acaoReimprimir, &QAction::triggered, this, [this] { guarded([&] { btnReimprimirClick(); }); });
     connect(cbMonitorar, &QCheckBox::clicked, this, [this] { guarded([&] { cbMonitorarClick(); }); });
@@ -318,37 +314,38 @@ void TF_ProducaoAutomatizada::criarLegenda(QFrame* legenda) {
     auto* linha = new QHBoxLayout(legenda);
     linha->setContentsMargins(4, 0, 4, 0);
     linha->setSpacing(5);
-    auto texto = [&](const QString& t, bool negrito = false) {
-        auto* rotulo = new QLabel(t, legenda);
+    auto texto = [&](bool negrito = false) {
+        auto* rotulo = new QLabel(legenda);
         if (negrito) {
             QFont f = rotulo->font();
             f.setBold(true);
             rotulo->setFont(f);
         }
         linha->addWidget(rotulo);
+        return rotulo;
     };
-    texto(QStringLiteral("Legendas:"), true);
+    m_legenda.titulo = texto(true);
     pnERROR_9999 = caixaCor(legenda, kCorErro9999);
     linha->addWidget(pnERROR_9999);
-    texto(QStringLiteral("Erros gerais"));
+    m_legenda.errosGerais = texto();
     pnERROR_0005 = caixaCor(legenda, kCorErro0005);
     linha->addWidget(pnERROR_0005);
-    texto(QStringLiteral("Caixa já utilizada"));
+    m_legenda.caixaUtilizada = texto();
     pnSemEtiqueta = caixaCor(legenda, kCorSemEtiqueta);
     linha->addWidget(pnSemEtiqueta);
-    texto(QStringLiteral("Sem etiqueta"));
+    m_legenda.semEtiqueta = texto();
     pnVerificarEtiqueta = caixaCor(legenda, kCorVerificarEtiqueta);
     linha->addWidget(pnVerificarEtiqueta);
-    texto(QStringLiteral("Verificar etiqueta"));
+    m_legenda.verificarEtiqueta = texto();
     linha->addSpacing(12);
-    texto(QStringLiteral("F10"), true);
-    texto(QStringLiteral("- Parar Automação Asuan"));
+    texto(true)->setText(QStringLiteral("F10"));
+    m_legenda.f10 = texto();
     linha->addSpacing(12);
-    cbMonitorar = new QCheckBox(QStringLiteral("Monitorar"), legenda);
+    cbMonitorar = new QCheckBox(legenda);
     linha->addWidget(cbMonitorar);
-    cbIndicadores = new QCheckBox(QStringLiteral("Indicadores"), legenda);
+    cbIndicadores = new QCheckBox(legenda);
     linha->addWidget(cbIndicadores);
-    cbReiniciaThread = new QCheckBox(QStringLiteral("Reiniciar Processo Automaticamente"), legenda);
+    cbReiniciaThread = new QCheckBox(legenda);
     cbReiniciaThread->setChecked(false);
     cbReiniciaThread->hide();
     linha->addWidget(cbReiniciaThread);
@@ -403,12 +400,10 @@ void TF_ProducaoAutomatizada::FormShow() {
     definirBotoesJanela(true);
     definirTamanhoInicial();
     AbrirConsultas();
-    setWindowTitle(Q_Empresa->fieldByName(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString() ==
-                           QLatin1String("Asuan")
-                       ? QStringLiteral("Produção Automática - Asuan")
-                       : QStringLiteral("Produção Automática - Conexão Balança/Leitor Serial"));
+    m_asuan = Q_Empresa->fieldByName(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString() == u"Asuan";
+    traduzirTitulo();
     AtualizaBotaoInicio();
-    edtprogresso->setText(QStringLiteral("Aguardando iniciar o processo..."));
+    mostrarProgressoProprio(QT_TR_NOOP("Aguardando iniciar o processo..."));
     TimerThread->setAtivo(false);
     TimerThread->setIntervalo(kIntervaloReinicio);
     RecuperarEtiquetasPendentes();
@@ -468,7 +463,7 @@ void TF_ProducaoAutomatizada::AtualizaBotaoInicio() {
         pnInicio->setEnabled(false);
         return;
     }
-    if (btnInicio->text() == QLatin1String("Parar")) {
+    if (m_emExecucao) {
         pintarInicio(kCorInicioParar);
         return;
     }
@@ -544,8 +539,57 @@ void TF_ProducaoAutomatizada::filtrarErro(const QString& codigo) {
 
 void TF_ProducaoAutomatizada::mostrarFiltro() {
     lblFiltro->setText(tr("Grade filtrada: só as linhas de %1").arg(m_filtroErro));
-    btnLimparFiltro->setText(tr("Mostrar todas"));
     pnFiltro->setVisible(!m_filtroErro.isEmpty());
+}
+
+void TF_ProducaoAutomatizada::mostrarProgressoProprio(const char* texto) {
+    m_progressoProprio = texto;
+    m_progressoMostrado = tr(texto);
+    edtprogresso->setText(m_progressoMostrado);
+}
+
+void TF_ProducaoAutomatizada::traduzirTitulo() {
+    setWindowTitle(m_asuan ? tr("Produção Automática - Asuan")
+                           : tr("Produção Automática - Conexão Balança/Leitor Serial"));
+}
+
+// Every text of the screen's own, in the active language (the database's texts stay as stored).
+void TF_ProducaoAutomatizada::traduzir() {
+    traduzirTitulo();
+    Label1->setText(tr("Linha de Produção"));
+    Label2->setText(tr("Data de Produção"));
+    Label3->setText(tr("Estação de Trabalho"));
+    btnInicio->setText(m_emExecucao ? tr("Parar") : tr("Iniciar"));
+    // The progress text the screen wrote itself (not one of the reading thread's) follows too.
+    if (m_progressoProprio && edtprogresso->text() == m_progressoMostrado)
+        edtprogresso->setText(tr(m_progressoProprio));
+    m_progressoMostrado = m_progressoProprio ? tr(m_progressoProprio) : QString();
+    btnatualizar->setToolTip(tr("Atualiza Informações"));
+    btnTabelaErros->setToolTip(tr("Tabela de Erros PLC/ERP"));
+    btnReimprimir->setToolTip(tr("Reimprimir Etiqueta"));
+    acaoReimprimir->setText(tr("Reimprimir Etiqueta"));
+    btnLimparFiltro->setText(tr("Mostrar todas"));
+    mostrarFiltro();
+    m_legenda.titulo->setText(tr("Legendas:"));
+    m_legenda.errosGerais->setText(tr("Erros gerais"));
+    m_legenda.caixaUtilizada->setText(tr("Caixa já utilizada"));
+    m_legenda.semEtiqueta->setText(tr("Sem etiqueta"));
+    m_legenda.verificarEtiqueta->setText(tr("Verificar etiqueta"));
+    m_legenda.f10->setText(tr("- Iniciar / Parar"));
+    cbMonitorar->setText(tr("Monitorar"));
+    cbIndicadores->setText(tr("Indicadores"));
+    cbReiniciaThread->setText(tr("Reiniciar Processo Automaticamente"));
+    DS_MainTable->traduzirTitulos();
+    cxGrid1DBTableView1->ajustarColunas();
+    pnlIndicadores->traduzir();
+}
+
+void TF_ProducaoAutomatizada::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        traduzir();
+        AtualizarIndicadores();
+    }
 }
 
 void TF_ProducaoAutomatizada::aplicarFiltroErro(std::optional<int> primeiras) {
@@ -619,8 +663,7 @@ DadosPainel TF_ProducaoAutomatizada::dadosPainel() const {
 }
 
 void TF_ProducaoAutomatizada::edtprogressoChange() {
-    const QColor cor =
-        edtprogresso->text() == QLatin1String("Parado") ? QColor(255, 0, 0) : QColor(Qt::black);
+    const QColor cor = edtprogresso->text() == tr("Parado") ? QColor(255, 0, 0) : QColor(Qt::black);
     QPalette paleta = edtprogresso->palette();
     const auto jaTem = [&](QPalette::ColorGroup grupo) { return paleta.color(grupo, QPalette::Text) == cor; };
     if (jaTem(QPalette::Active) && jaTem(QPalette::Inactive) && jaTem(QPalette::Disabled))

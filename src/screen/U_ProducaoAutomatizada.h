@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -180,6 +181,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override; // key preview (F10)
+    void changeEvent(QEvent* event) override;
 
 private:
     void criarControles();
@@ -188,6 +190,10 @@ private:
     void definirBotoesJanela(bool fechar);
     void definirTamanhoInicial();
     void mostrarFiltro();
+    void traduzir();
+    void traduzirTitulo();
+    // Writes one of the screen's own progress texts (marked with QT_TR_NOOP) in the active language.
+    void mostrarProgressoProprio(const char* texto);
     void habilitarSeletores(bool habilitar);
     void pintarInicio(const QColor& cor);
     void selecionarLinha(int indice);
@@ -200,6 +206,20 @@ private:
     void aplicarFiltroErro(std::optional<int> primeiras = std::nullopt);
 
     std::unique_ptr<IndicadoresLinha> m_indicadores;
+    // The legend's texts, and the grid's reprint action (their texts follow the language).
+    struct {
+        QLabel* titulo = nullptr;
+        QLabel* errosGerais = nullptr;
+        QLabel* caixaUtilizada = nullptr;
+        QLabel* semEtiqueta = nullptr;
+        QLabel* verificarEtiqueta = nullptr;
+        QLabel* f10 = nullptr;
+    } m_legenda;
+    QAction* acaoReimprimir = nullptr;
+    bool m_emExecucao = false;                // btnInicio shows "Parar"
+    const char* m_progressoProprio = nullptr; // the screen's last own progress text, untranslated
+    QString m_progressoMostrado;              // ... as it was shown
+    bool m_asuan = true;                      // the first line's conveyor is an Asuan one (the title says so)
     QString m_filtroErro;
     bool m_linhasOcultas = false; // some grid rows are hidden by m_filtroErro
 

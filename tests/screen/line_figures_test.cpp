@@ -11,14 +11,29 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace kapro::test {
 namespace {
+
+// Clicks the line of an error code in the figures' list, as the operator does.
+void escolherErro(TF_ProducaoAutomatizada& tela, const QString& codigo) {
+    QListWidget* lista = tela.pnlIndicadores->lstErros;
+    for (int i = 0; i < lista->count(); ++i)
+        if (lista->item(i)->data(Qt::UserRole).toString() == codigo) {
+            EXPECT_GE(lista->visualItemRect(lista->item(i)).height(), 24);
+            QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
+                              lista->visualItemRect(lista->item(i)).center());
+            return;
+        }
+    ADD_FAILURE() << "no line for " << codigo.toStdString();
+}
 
 class IndicadoresTest : public DbFixtureTest {
 protected:
@@ -144,14 +159,14 @@ TEST_F(IndicadoresTest, ThePanelShowsOnAskAndAnErrorCountFiltersTheGrid) {
         return m;
     };
     ASSERT_EQ(visiveis().size(), 7); // the reprint row has no pre-label here: the grid lists it
-    emit t.tela->pnlIndicadores->lblErros->linkActivated(QStringLiteral("ERROR_0005"));
+    escolherErro(*t.tela, QStringLiteral("ERROR_0005"));
     EXPECT_EQ(visiveis(), QStringList({"ERROR_0005", "ERROR_0005"}));
     // A box recorded meanwhile: the figures grow, the filter stays.
     caixa(linha, nowDateTime(), 20.2);
     t.tela->AtualizarGrade();
     EXPECT_TRUE(t.tela->pnlIndicadores->lblProducao->text().contains(QStringLiteral("4 hoje")));
     EXPECT_EQ(visiveis(), QStringList({"ERROR_0005", "ERROR_0005"}));
-    emit t.tela->pnlIndicadores->lblErros->linkActivated(QStringLiteral("todos"));
+    t.tela->btnLimparFiltro->click();
     EXPECT_EQ(visiveis().size(), 8);
 }
 
@@ -176,7 +191,7 @@ TEST_F(IndicadoresTest, AFilterShowsAboveTheGridAndGoesWithThePanel) {
         [&] { t.tela->btnLimparFiltro->click(); }, [&] { t.tela->cbIndicadores->click(); }, // hides the panel
     };
     for (const auto& l : limpar) {
-        emit t.tela->pnlIndicadores->lblErros->linkActivated(QStringLiteral("ERROR_0008"));
+        escolherErro(*t.tela, QStringLiteral("ERROR_0008"));
         EXPECT_EQ(visiveis(), 1);
         ASSERT_TRUE(t.tela->pnFiltro->isVisible());
         EXPECT_TRUE(t.tela->lblFiltro->text().contains(QStringLiteral("ERROR_0008")));

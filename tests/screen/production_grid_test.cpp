@@ -16,6 +16,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -242,9 +243,12 @@ TEST_F(GradeTest, AnEventCommittedAfterNewerOnesStillReachesTheGridAndTheFigures
     const QStringList acrescentadas = mensagens(*t.tela);
     EXPECT_EQ(acrescentadas.mid(0, 4), QStringList({"ERROR_0008: segunda", "ERROR_0009: atrasada",
                                                     "ERROR_0009: mais atrasada", "ERROR_0008: primeira"}));
-    EXPECT_TRUE(t.tela->pnlIndicadores->lblErros->text().contains(QStringLiteral("ERROR_0008\">2<")))
-        << t.tela->pnlIndicadores->lblErros->text().toStdString();
-    EXPECT_TRUE(t.tela->pnlIndicadores->lblErros->text().contains(QStringLiteral("ERROR_0009\">2<")));
+    QStringList contagens; // the figures' line of each code: "ERROR_0008 ...: 2"
+    for (int i = 0; i < t.tela->pnlIndicadores->lstErros->count(); ++i) {
+        const QString texto = t.tela->pnlIndicadores->lstErros->item(i)->text();
+        contagens << texto.left(10) + texto.mid(texto.lastIndexOf(u':'));
+    }
+    EXPECT_EQ(contagens, QStringList({"ERROR_0005: 1", "ERROR_0008: 2", "ERROR_0009: 2"}));
     t.tela->btnatualizarClick();
     EXPECT_EQ(mensagens(*t.tela), acrescentadas);
 }

@@ -1,14 +1,19 @@
 // The production screen's states, start and stop (button, F10), the restart timer and closing
 // while a run is finishing.
+#include "data/TsiLangDispatcher.h"
 #include "db/TQuery.h"
 #include "fixtures/DbFixture.h"
 #include "platform/UiThread.h"
+#include "screen/MainTableModel.h"
+#include "screen/PainelIndicadores.h"
 #include "screen/TelaTeste.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +22,7 @@
 #include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <map>
 #include <stdexcept>
 
 namespace kapro::test {
@@ -252,6 +258,72 @@ TEST_F(ProducaoAutomatizadaTest, MonitorLogIsTimeStampedAndBounded) {
     t.tela->Monitoragem("oculta");
     QCoreApplication::processEvents();
     EXPECT_FALSE(t.tela->mmMonitorar->toPlainText().endsWith("oculta"));
+}
+
+// What the screen's own widgets say, widget by widget: texts, tooltips, the window title, the grid's
+// titles. The line names (from the database) and the workstation name are not the screen's own.
+std::map<QString, QString> textosProprios(TF_ProducaoAutomatizada& tela) {
+    std::map<QString, QString> textos;
+    const auto guardar = [&](const QObject* dono, const char* qual, const QString& texto) {
+        if (!texto.isEmpty())
+            textos[QStringLiteral("%1 %2").arg(quintptr(dono)).arg(QLatin1String(qual))] = texto;
+    };
+    guardar(&tela, "title", tela.windowTitle());
+    for (const QWidget* w : tela.findChildren<QWidget*>()) {
+        if (w == tela.edtestacao || w->parent() == tela.DBLookupComboBox1 || w->parent() == tela.cxDateEdit1)
+            continue;
+        guardar(w, "tooltip", w->toolTip());
+        if (const auto* rotulo = qobject_cast<const QLabel*>(w))
+            guardar(w, "text", rotulo->text());
+        if (const auto* botao = qobject_cast<const QAbstractButton*>(w))
+            guardar(w, "text", botao->text());
+        if (const auto* edicao = qobject_cast<const QLineEdit*>(w))
+            guardar(w, "text", edicao->text());
+        for (const QAction* acao : w->actions())
+            guardar(acao, "text", acao->text());
+    }
+    const QAbstractItemModel& grade = *tela.DS_MainTable;
+    for (int c = 0; c < grade.columnCount(); ++c)
+        guardar(&grade, kColunasGrade[c].campo,
+                grade.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+    return textos;
+}
+
+// LANGUAGE 3 and 2 as DBSync sets them: no text of the screen's own stays Portuguese ("F10" is the
+// same in every language, a few words the same in Spanish), the lines from the database stay as stored; back
+// to LANGUAGE 1, every text is the Portuguese one again.
+TEST_F(ProducaoAutomatizadaTest, InEnglishAndSpanishNoneOfTheScreensOwnTextsStaysPortuguese) {
+    TelaTeste t;
+    mostrar(t);
+    t.escolherLinha("LINHA A");
+    t.tela->cbIndicadores->click();
+    const std::map<QString, QString> portugues = textosProprios(*t.tela);
+    ASSERT_GT(portugues.size(), 30u);
+    TsiLangDispatcher idioma;
+    const QStringList mesmasEmEspanhol = {"Iniciar", "Indicadores", "Registro", "Tara", "Mostrar todas"};
+    const struct {
+        int linguagem;
+        const char* iniciar;
+        const char* titulo;
+    } casos[] = {{3, "Start", "Automatic production - Scale/serial reader connection"},
+                 {2, "Iniciar", "Producción automática - Conexión balanza/lector serie"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.linguagem);
+        idioma.setActiveLanguage(c.linguagem);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(t.tela->btnInicio->text(), c.iniciar);
+        EXPECT_EQ(t.tela->windowTitle(), c.titulo);
+        EXPECT_EQ(t.tela->DBLookupComboBox1->currentText(), "LINHA A");
+        const std::map<QString, QString> traduzidos = textosProprios(*t.tela);
+        for (const auto& [onde, texto] : portugues) {
+            if (texto == u"F10" || (c.linguagem == 2 && mesmasEmEspanhol.contains(texto)))
+                continue;
+            EXPECT_NE(traduzidos.at(onde), texto) << onde.toStdString() << ": " << texto.toStdString();
+        }
+    }
+    idioma.setActiveLanguage(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(textosProprios(*t.tela), portugues);
 }
 
 } // namespace
