@@ -2,6 +2,7 @@
 
 #include "dialogs/ErrorHandling.h"
 #include "dialogs/FlatButton.h"
+#include "dialogs/IconeImpressora.h"
 #include "dialogs/NumEdit.h"
 #include "platform/Format.h"
 
@@ -24,23 +25,6 @@
 namespace kapro {
 
 namespace {
-// A small printer drawn in the palette's text colour, for the print button.
-QIcon printerIcon(const QPalette& palette) {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(palette.color(QPalette::WindowText), 1.5));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(9, 3, 14, 10)); // paper going in
-    p.setBrush(QColor(0x9a, 0xa4, 0xb0));
-    p.drawRoundedRect(QRectF(3, 12, 26, 12), 2, 2); // body
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(8, 19, 16, 10)); // printed sheet
-    p.drawLine(QPointF(11, 23), QPointF(21, 23));
-    p.drawLine(QPointF(11, 26), QPointF(19, 26));
-    return QIcon(pm);
-}
 
 QFrame* groupPanel(const QString& title, int width, QHBoxLayout*& row) {
     auto* panel = new QFrame;
@@ -144,7 +128,7 @@ void TF_Preview::buildToolBar() {
     ToolBar1->setMovable(false);
     B_Sair = barButton(ToolBar1, tr("&Sair"), tr("Fechar a janela"),
                        style()->standardIcon(QStyle::SP_DialogCloseButton));
-    B_Imprime = barButton(ToolBar1, tr("&Imprime"), tr("Imprimir o relatório"), printerIcon(palette()));
+    B_Imprime = barButton(ToolBar1, tr("&Imprime"), tr("Imprimir o relatório"), iconeImpressora(palette()));
     ToolBar1->addWidget(B_Sair);
     ToolBar1->addWidget(B_Imprime);
     ToolBar1->addSeparator();

@@ -5,6 +5,7 @@
 #include "data/DatabaseRoutines.h"
 #include "db/TQuery.h"
 #include "dialogs/ErrorHandling.h"
+#include "dialogs/IconeImpressora.h"
 #include "platform/DateTime.h"
 #include "platform/Resources.h"
 #include "platform/UiThread.h"
@@ -252,7 +253,7 @@ void TF_ProducaoAutomatizada::criarControles() {
     btnTabelaErros->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     btnReimprimir = new QToolButton(Panel2);
     btnReimprimir->setAutoRaise(true);
-    btnReimprimir->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    btnReimprimir->setIcon(iconeImpressora(palette()));
     botoes->addWidget(btnatualizar);
     botoes->addWidget(btnTabelaErros);
     botoes->addWidget(btnReimprimir);
