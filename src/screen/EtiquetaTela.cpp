@@ -30,8 +30,8 @@ void TF_ProducaoAutomatizada::definirConfirmacaoReimpressao(std::function<bool(c
 bool TF_ProducaoAutomatizada::confirmarCaixaSemEtiqueta(const QString& pergunta) {
     if (g_confirmacao)
         return g_confirmacao(pergunta);
-    return QMessageBox::question(this, tr("Verificar etiqueta"), pergunta,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(this, tr("Verificar etiqueta"), pergunta, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TF_ProducaoAutomatizada::btnReimprimirClick() {
@@ -85,9 +85,8 @@ void TF_ProducaoAutomatizada::concluirReimpressao() {
     while (!conclusao->esperar(std::chrono::milliseconds(100))) {
     }
     etiqueta::registrarReimpressao(m_idReimpressao, conclusao->saida(), conclusao->motivoFalha());
-    Monitoragem(conclusao->etiquetaImpressa()
-                    ? tr("Etiqueta reimpressa")
-                    : tr("Etiqueta não reimpressa: ") + conclusao->motivoFalha());
+    Monitoragem(conclusao->etiquetaImpressa() ? tr("Etiqueta reimpressa")
+                                              : tr("Etiqueta não reimpressa: ") + conclusao->motivoFalha());
     if (MainTable->active())
         btnatualizarClick();
 }

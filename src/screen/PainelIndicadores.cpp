@@ -27,14 +27,24 @@ QFont fontePequena(const QWidget& w) {
     return f;
 }
 
-// A legend entry: a short line in the series' pen, then its name.
-int itemLegenda(QPainter& p, int x, int y, const QPen& caneta, const QString& nome) {
-    p.setPen(caneta);
-    p.drawLine(x, y, x + 16, y);
-    p.setPen(Qt::black);
-    const int largura = p.fontMetrics().horizontalAdvance(nome);
-    p.drawText(QRect(x + 20, y - 8, largura + 2, 16), Qt::AlignLeft | Qt::AlignVCenter, nome);
-    return x + 20 + largura + 14;
+// The legend: per series a short line in its pen, then its name, on as many lines as the width
+// needs. Returns the height it took.
+int desenharLegenda(QPainter& p, int largura, const std::vector<std::pair<QPen, QString>>& series) {
+    int x = kMargemEixo;
+    int y = kAlturaLegenda / 2 + 1;
+    for (const auto& [caneta, nome] : series) {
+        const int item = 20 + p.fontMetrics().horizontalAdvance(nome) + 2;
+        if (x > kMargemEixo && x + item > largura) {
+            x = kMargemEixo;
+            y += kAlturaLegenda;
+        }
+        p.setPen(caneta);
+        p.drawLine(x, y, x + 16, y);
+        p.setPen(Qt::black);
+        p.drawText(QRect(x + 20, y - 8, item - 20, 16), Qt::AlignLeft | Qt::AlignVCenter, nome);
+        x += item + 12;
+    }
+    return y + kAlturaLegenda / 2;
 }
 
 } // namespace
@@ -54,13 +64,13 @@ protected:
         p.fillRect(rect(), Qt::white);
         p.setFont(fontePequena(*this));
         const int maximo = std::max(1, *std::max_element(m_porHora.begin(), m_porHora.end()));
-        const QRect area(kMargemEixo, kAlturaLegenda + 4, width() - kMargemEixo - 4,
-                         height() - kAlturaLegenda - 4 - 16);
+        const QColor cor(60, 120, 200);
+        const int legenda = desenharLegenda(
+            p, width(),
+            {{QPen(cor, 6), QCoreApplication::translate("kapro::PainelIndicadores", "caixas por hora")}});
+        const QRect area(kMargemEixo, legenda + 4, width() - kMargemEixo - 4, height() - legenda - 4 - 16);
         if (area.width() <= 0 || area.height() <= 0)
             return;
-        const QColor cor(60, 120, 200);
-        const QString unidade = QCoreApplication::translate("kapro::PainelIndicadores", "caixas por hora");
-        itemLegenda(p, kMargemEixo, kAlturaLegenda / 2 + 1, QPen(cor, 6), unidade);
         p.setPen(Qt::gray);
         p.drawLine(area.bottomLeft(), area.bottomRight());
         p.drawLine(area.bottomLeft(), area.topLeft());
@@ -105,14 +115,12 @@ protected:
         const QPen penPeso(QColor(30, 90, 30), 1.5);
         const QPen penLimite(Qt::red, 1, Qt::DashLine);
         const QPen penPadrao(Qt::darkGray, 1, Qt::DashLine);
-        const int meio = kAlturaLegenda / 2 + 1;
-        int x = itemLegenda(p, kMargemEixo, meio, penPeso,
-                            QCoreApplication::translate("kapro::PainelIndicadores", "peso líquido (kg)"));
-        x = itemLegenda(p, x, meio, penLimite,
-                        QCoreApplication::translate("kapro::PainelIndicadores", "limites"));
-        itemLegenda(p, x, meio, penPadrao, QCoreApplication::translate("kapro::PainelIndicadores", "padrão"));
-        const QRect area(kMargemEixo, kAlturaLegenda + 4, width() - kMargemEixo - 4,
-                         height() - kAlturaLegenda - 8);
+        const int legenda = desenharLegenda(
+            p, width(),
+            {{penPeso, QCoreApplication::translate("kapro::PainelIndicadores", "peso líquido (kg)")},
+             {penLimite, QCoreApplication::translate("kapro::PainelIndicadores", "limites")},
+             {penPadrao, QCoreApplication::translate("kapro::PainelIndicadores", "padrão")}});
+        const QRect area(kMargemEixo, legenda + 4, width() - kMargemEixo - 4, height() - legenda - 8);
         if (m_pesos.empty() || area.width() <= 0 || area.height() <= 0)
             return;
         std::vector<double> escala = m_pesos;
@@ -225,6 +233,7 @@ void PainelIndicadores::mostrar(const IndicadoresLinha& ind, double agora) {
         for (std::size_t i = 0; i < erros.size(); ++i) {
             auto* item = new QListWidgetItem(textos[static_cast<int>(i)], lstErros);
             item->setData(Qt::UserRole, erros[i].codigo);
+            item->setToolTip(item->text()); // whole, where the line is too narrow
             item->setSizeHint(QSize(0, std::max(24, lstErros->fontMetrics().height() + 8)));
         }
     }

@@ -300,7 +300,8 @@ TEST_F(ProducaoAutomatizadaTest, InEnglishAndSpanishNoneOfTheScreensOwnTextsStay
     const std::map<QString, QString> portugues = textosProprios(*t.tela);
     ASSERT_GT(portugues.size(), 30u);
     TsiLangDispatcher idioma;
-    const QStringList mesmasEmEspanhol = {"Iniciar", "Indicadores", "Registro", "Tara", "Mostrar todas"};
+    const QStringList mesmasEmEspanhol = {"Iniciar", "Indicadores",   "Registro",
+                                          "Tara",    "Mostrar todas", "Verificar etiqueta"};
     const struct {
         int linguagem;
         const char* iniciar;

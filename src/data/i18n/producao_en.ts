@@ -91,7 +91,7 @@
     </message>
     <message>
         <source>Erros hoje (um clique mostra só as linhas do erro):</source>
-        <translation>Errors today (a click shows only that error's rows):</translation>
+        <translation>Errors today (a click shows only that error&apos;s rows):</translation>
     </message>
     <message>
         <source>Erros hoje: nenhum</source>
@@ -344,6 +344,24 @@
     <message>
         <source>Reiniciar Processo Automaticamente</source>
         <translation>Restart process automatically</translation>
+    </message>
+    <message>
+        <source>Verificar etiqueta</source>
+        <translation>Check label</translation>
+    </message>
+    <message>
+        <source>A etiqueta da caixa %1 foi enviada à impressora e pode ter sido impressa.
+Confirme que a caixa está sem etiqueta antes de reimprimir.
+
+A caixa está sem etiqueta?</source>
+        <translation>The label of box %1 was sent to the printer and may have been printed.
+Make sure the box has no label before reprinting.
+
+Is the box without a label?</translation>
+    </message>
+    <message>
+        <source>%1 caixa(s) com etiqueta a verificar: enviada pouco antes de a estação parar. Confira a caixa antes de reimprimir.</source>
+        <translation>%1 box(es) with a label to check: sent just before the station stopped. Check the box before reprinting.</translation>
     </message>
 </context>
 </TS>

@@ -345,5 +345,23 @@
         <source>Reiniciar Processo Automaticamente</source>
         <translation>Reiniciar proceso automáticamente</translation>
     </message>
+    <message>
+        <source>Verificar etiqueta</source>
+        <translation>Verificar etiqueta</translation>
+    </message>
+    <message>
+        <source>A etiqueta da caixa %1 foi enviada à impressora e pode ter sido impressa.
+Confirme que a caixa está sem etiqueta antes de reimprimir.
+
+A caixa está sem etiqueta?</source>
+        <translation>La etiqueta de la caja %1 se envió a la impresora y puede haberse impreso.
+Confirme que la caja no tiene etiqueta antes de reimprimir.
+
+¿La caja está sin etiqueta?</translation>
+    </message>
+    <message>
+        <source>%1 caixa(s) com etiqueta a verificar: enviada pouco antes de a estação parar. Confira a caixa antes de reimprimir.</source>
+        <translation>%1 caja(s) con etiqueta por verificar: enviada poco antes de que la estación se detuviera. Revise la caja antes de reimprimir.</translation>
+    </message>
 </context>
 </TS>
