@@ -87,12 +87,16 @@ struct Caminho {
     int sequencial;      // sequencial_produto
     int pecas;
     int primeiraPreEtiqueta;
-    int item; // the order item the box goes to, kept open for the whole run
+    int item;               // the order item the box goes to, kept open for the whole run
+    int separadasDoDia = 0; // separated pre-labels of the order already on the day before the run
 };
 const Caminho kPadrao{"default_order", "000010234", 1, 12, 900001, 1001};
 const Caminho kProgramada{"scheduled_order", "000010235", 2, 6, 920001, 1011};
 const Caminho kExportacao{"export_order", "000030100", 4, 8, 940001, 1021};
 const Caminho kTela{"screen", "000010234", 1, 12, 960001, 1001};
+// The export order late in a busy day: 1,000 and then 20,000 of its pre-labels already in lots of the day.
+const Caminho kExportacao1000{"export_order_1000", "000030100", 4, 8, 3000001, 1021, 1000};
+const Caminho kExportacao20000{"export_order_20000", "000030100", 4, 8, 3020001, 1021, 20000};
 
 QString leitura(const Caminho& c, int preEtiqueta) {
     // Code: product (9), pre-label (10), "110", pieces (2), "0"; then the weight, 20.5 kg.
@@ -168,6 +172,48 @@ public:
                 .arg(caixas - 1)
                 .arg(colunas, valores, item));
     }
+    // The export order's separated pre-labels of today, up to `quantas` (in full lots of 5 boxes of 20
+    // kg, numbered on after the day's other lots); the lot sequence is moved past their lots.
+    void separadasDoDia(int quantas) {
+        const int de = m_separadas;
+        if (quantas <= de)
+            return;
+        m_separadas = quantas;
+        const QString lotes = QStringLiteral(
+            "(id_lote_separacao, codigo_empresa, data_lote, sequencial_produto, sequencia_lote, "
+            "peso_limite_lote, peso_produzido, total_amostras, situacao) "
+            "SELECT 6000000 + i, 1, %3, 4, 1000 + i, 100, 100, 0, 'F' FROM %1 WHERE i >= %2 / 5 "
+            "AND i < %4 / 5");
+        const QString preEtiquetas = QStringLiteral(
+            "(id_pre_etiqueta, id_linha_producao, sequencial_produto, id_tabela_pcp, id_item_tabela_pcp, "
+            "peso_liquido, tara, pecas, amostra, amostra_automatica, id_lote_separacao, sequencia_etiqueta, "
+            "ultima_etiqueta_lote, data_criacao) "
+            "SELECT 3100000 + i, 1, 4, 102, 1021, 20, 0.8, 8, 'N', 0, 6000000 + i / 5, 1 + i % 5, 0, %3 "
+            "FROM %1 WHERE i >= %2");
+        const QString serie = QStringLiteral("generate_series(0, %1) i").arg(quantas - 1);
+        const QString recursiva = QStringLiteral("k");
+        const QString comK =
+            QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < %1) ")
+                .arg(quantas - 1);
+        const QString agora = QStringLiteral("julianday('now', 'localtime') - 2415018.5");
+        executar(comK + QStringLiteral("INSERT INTO \"kapro_pcp.lote_separacao\" ") +
+                     lotes.arg(recursiva)
+                         .arg(de)
+                         .arg(QStringLiteral("CAST(%1 AS INTEGER)").arg(agora))
+                         .arg(quantas) +
+                     QStringLiteral("; ") + comK + QStringLiteral("INSERT INTO \"kapro_pcp.pre_etiqueta\" ") +
+                     preEtiquetas.arg(recursiva).arg(de).arg(agora) +
+                     QStringLiteral("; UPDATE kapro_sequence SET value = max(value, 6100000) "
+                                    "WHERE name = 'kapro_pcp.sq_lote_separacao'"),
+                 QStringLiteral("INSERT INTO kapro_pcp.lote_separacao ") +
+                     lotes.arg(serie).arg(de).arg(QStringLiteral("current_date")).arg(quantas) +
+                     QStringLiteral("; INSERT INTO kapro_pcp.pre_etiqueta ") +
+                     preEtiquetas.arg(serie).arg(de).arg(QStringLiteral("localtimestamp")) +
+                     QStringLiteral(
+                         "; SELECT setval('kapro_pcp.sq_lote_separacao', greatest(last_value, 6100000)) "
+                         "FROM kapro_pcp.sq_lote_separacao; ANALYZE kapro_pcp.pre_etiqueta"));
+    }
+
     ~Base() {
         closeConnection(handle);
         if (!m_bancoServidor.isEmpty())
@@ -194,6 +240,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_bancoServidor; // empty on the embedded back end
+    int m_separadas = 0;     // the export order's separated pre-labels of today added so far
 };
 
 // The plant-year (or the demo plant alone, `vazia`) on the embedded file or on the server. One
@@ -477,11 +524,13 @@ void contarCaixas(benchmark::State& state, const Caminho& c, int caixas) {
         state.SkipWithError("no box ran");
 }
 
-double g_medianaVazia[2] = {}; // the empty database's median per back end, for vs_empty
+double g_medianaVazia[2] = {};      // the empty database's median per back end, for vs_empty
+double g_medianaExportacao[2] = {}; // the export order's median on a day without its pre-labels, for vs_n0
 
 void BM_BoxPipeline(benchmark::State& state, const Caminho& c, bool vazia, bool noServidor) {
     Base& banco_ = base(vazia, noServidor);
     banco_.prepararCaminho(c, kCaixas);
+    banco_.separadasDoDia(c.separadasDoDia);
     TDatabase banco(QStringLiteral("Data_Base"));
     banco.adoptHandle(banco_.handle);
     {
@@ -498,12 +547,23 @@ void BM_BoxPipeline(benchmark::State& state, const Caminho& c, bool vazia, bool 
         painel->iniciar(test::dadosDoBanco(QStringLiteral("LINHA 1")),
                         [&esteira](TThreadLeitura& th) { return esteira.proxima(th); });
         std::vector<double> ms;
+        // On the server: each box's round trips and the time its connection waited for them.
+        const std::shared_ptr<db::PgConnection> servidor =
+            noServidor ? db::pgConnectionFor(banco_.handle) : nullptr;
+        std::vector<double> idasEVoltas;
+        std::vector<double> esperaMs;
         int preEtiqueta = c.primeiraPreEtiqueta;
         const double cpuInicio = bench::processCpuSeconds();
         for (auto _ : state) {
             if (rastro)
                 rastro->novaCaixa();
+            const long idas = servidor ? servidor->roundTrips() : 0;
+            const double espera = servidor ? servidor->waitSeconds() : 0;
             const Clock::duration caixa = esteira.caixa(leitura(c, preEtiqueta++));
+            if (servidor) {
+                idasEVoltas.push_back(static_cast<double>(servidor->roundTrips() - idas));
+                esperaMs.push_back((servidor->waitSeconds() - espera) * 1000.0);
+            }
             const double s =
                 std::chrono::duration<double>(caixa - (rastro ? rastro->custoCaixa() : Clock::duration{}))
                     .count();
@@ -518,6 +578,23 @@ void BM_BoxPipeline(benchmark::State& state, const Caminho& c, bool vazia, bool 
         const double mediana = percentile(ms, 0.5);
         state.counters["median_ms"] = mediana;
         state.counters["p99_ms"] = percentile(ms, 0.99);
+        if (servidor && !ms.empty()) {
+            // The floor of a box: the time its connection waited for the server (each round trip's
+            // network time and the server's work, commits with their syncs included); vs_floor says
+            // how much the station adds (its own CPU, hand-overs between threads, the label).
+            constexpr int kMedidas = 200;
+            const Clock::time_point inicio = Clock::now();
+            for (int i = 0; i < kMedidas; ++i)
+                servidor->value(QStringLiteral("SELECT 1"));
+            const double rtt =
+                std::chrono::duration<double, std::micro>(Clock::now() - inicio).count() / kMedidas;
+            const double piso = percentile(esperaMs, 0.5);
+            state.counters["round_trips_per_box"] = percentile(idasEVoltas, 0.5);
+            state.counters["rtt_us"] = rtt;
+            state.counters["network_floor_ms"] = percentile(idasEVoltas, 0.5) * rtt / 1000.0;
+            state.counters["floor_ms"] = piso;
+            state.counters["vs_floor"] = piso > 0 ? mediana / piso : 0;
+        }
         if (rastro) {
             const std::vector<double> msPuro = rastro->repetir(antes);
             const double medianaPura = percentile(msPuro, 0.5);
@@ -537,6 +614,11 @@ void BM_BoxPipeline(benchmark::State& state, const Caminho& c, bool vazia, bool 
             medianaVazia = mediana;
         else if (&c == &kPadrao && medianaVazia > 0)
             state.counters["vs_empty"] = mediana / medianaVazia;
+        double& medianaExportacao = g_medianaExportacao[noServidor ? 1 : 0];
+        if (&c == &kExportacao)
+            medianaExportacao = mediana;
+        else if (c.separadasDoDia > 0 && medianaExportacao > 0)
+            state.counters["vs_n0"] = mediana / medianaExportacao;
         state.counters["label_messages"] = etiquetas.mensagens.load();
         contarCaixas(state, c, static_cast<int>(ms.size()));
     }
@@ -620,7 +702,7 @@ const bool registrados = [] {
                 ->Unit(benchmark::kMillisecond);
         };
         caminho("empty_database", kPadrao, true);
-        for (const Caminho* c : {&kPadrao, &kProgramada, &kExportacao})
+        for (const Caminho* c : {&kPadrao, &kProgramada, &kExportacao, &kExportacao1000, &kExportacao20000})
             caminho(c->nome, *c, false);
     }
     benchmark::RegisterBenchmark("BM_ScreenShown", BM_ScreenShown)

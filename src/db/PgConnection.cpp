@@ -9,8 +9,10 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <chrono>
 #include <cstring>
 #include <libpq-fe.h>
+#include <optional>
 
 namespace kapro::db {
 
@@ -340,6 +342,26 @@ QString describeServer(const QString& name) {
     return text;
 }
 
+// Counts one round trip to the server and the time the connection waits for it.
+struct PgConnection::RoundTrip {
+    explicit RoundTrip(PgConnection& c) : conn(c), start(std::chrono::steady_clock::now()) {
+        ++conn.m_roundTrips;
+    }
+    ~RoundTrip() {
+        conn.m_waitNs +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+    }
+    RoundTrip(const RoundTrip&) = delete;
+    RoundTrip& operator=(const RoundTrip&) = delete;
+    PgConnection& conn;
+    std::chrono::steady_clock::time_point start;
+};
+
+QString PgConnection::preparedKey(const QString& oracleSql, const QByteArray& signature) {
+    return QString::fromLatin1(signature) + u'\x1f' + oracleSql;
+}
+
 struct PgConnection::Prepared {
     std::shared_ptr<const sql::AdaptedSql> adapted;
     std::vector<QByteArray> names;          // server-side statement names, one per step
@@ -401,12 +423,21 @@ void PgConnection::check(pg_result* result) {
 
 void PgConnection::exec(const QString& serverSql) {
     std::lock_guard lock(mutex());
-    check(PQexec(m_conn, serverSql.toUtf8().constData()));
+    PGresult* result = nullptr;
+    {
+        const RoundTrip trip(*this);
+        result = PQexec(m_conn, serverSql.toUtf8().constData());
+    }
+    check(result);
 }
 
 QString PgConnection::value(const QString& serverSql) {
     std::lock_guard lock(mutex());
-    PGresult* result = PQexec(m_conn, serverSql.toUtf8().constData());
+    PGresult* result = nullptr;
+    {
+        const RoundTrip trip(*this);
+        result = PQexec(m_conn, serverSql.toUtf8().constData());
+    }
     if (PQresultStatus(result) != PGRES_TUPLES_OK)
         fail(result);
     const QString v = PQntuples(result) > 0 ? QString::fromUtf8(PQgetvalue(result, 0, 0)) : QString();
@@ -421,6 +452,7 @@ bool PgConnection::isTable(const QString& name) {
         return *it;
     const QByteArray utf8 = name.toUtf8();
     const char* values[] = {utf8.constData()};
+    const RoundTrip trip(*this);
     PGresult* result =
         PQexecParams(m_conn, "SELECT to_regclass($1) IS NOT NULL", 1, nullptr, values, nullptr, nullptr, 0);
     const bool table = PQresultStatus(result) == PGRES_TUPLES_OK && PQgetvalue(result, 0, 0)[0] == 't';
@@ -447,7 +479,7 @@ std::shared_ptr<const sql::AdaptedSql> PgConnection::adapt(const QString& oracle
 std::shared_ptr<PgConnection::Prepared>
 PgConnection::prepare(const QString& oracleSql, const std::shared_ptr<const sql::AdaptedSql>& adapted,
                       const QByteArray& signature) {
-    const QString key = QString::fromLatin1(signature) + u'\x1f' + oracleSql;
+    const QString key = preparedKey(oracleSql, signature);
     if (auto it = m_prepared.constFind(key); it != m_prepared.constEnd())
         return *it;
     if (m_prepared.size() >= kCacheLimit) {
@@ -487,7 +519,9 @@ PgConnection::prepare(const QString& oracleSql, const std::shared_ptr<const sql:
 
 std::vector<unsigned int> PgConnection::prepareStep(const QByteArray& name, const QString& text,
                                                     const std::vector<unsigned int>& types) {
+    const RoundTrip prepareTrip(*this);
     check(PQprepare(m_conn, name.constData(), text.toUtf8().constData(), int(types.size()), types.data()));
+    const RoundTrip describeTrip(*this);
     PGresult* described = PQdescribePrepared(m_conn, name.constData());
     if (PQresultStatus(described) != PGRES_COMMAND_OK)
         fail(described);
@@ -509,12 +543,16 @@ int PgConnection::execute(const QString& oracleSql, const QHash<QString, Variant
             throw DatabaseError(QStringLiteral("Parâmetro sem valor: %1").arg(name));
         signature += signatureOf(bound(*it));
     }
-    Prepared unnamed{adapted, {}, {}};
     // A block succeeds or fails as a whole, as an Oracle anonymous block does; inside a transaction so
     // does every statement, also one the server refuses when preparing it (Oracle undoes a failed
     // statement only, the server would spoil the whole transaction).
     const bool inTransaction = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
     const bool wrapped = inTransaction || adapted->statements.size() > 1;
+    if (inTransaction && adapted->cacheable)
+        if (const auto it = m_prepared.constFind(preparedKey(oracleSql, signature));
+            it != m_prepared.constEnd())
+            return runInSavepoint(**it, params, rows);
+    Prepared unnamed{adapted, {}, {}};
     if (wrapped)
         savepoint(QStringLiteral("kapro_statement"));
     try {
@@ -531,47 +569,133 @@ int PgConnection::execute(const QString& oracleSql, const QHash<QString, Variant
     }
 }
 
-int PgConnection::run(const Prepared& prepared, const QHash<QString, Variant>& params, ResultSet* rows) {
+std::vector<std::vector<PgConnection::Value>> PgConnection::valuesOf(const Prepared& prepared,
+                                                                     const QHash<QString, Variant>& params) {
     std::vector<Variant> given;
     for (const QString& name : prepared.adapted->parameters)
         given.push_back(params.value(name));
     for (const QString& fixed : prepared.adapted->fixedValues)
         given.emplace_back(fixed);
-    int changed = 0;
-    const std::size_t steps = prepared.adapted->statements.size();
-    for (std::size_t s = 0; s < steps; ++s) {
-        std::vector<Bound> values;
+    std::vector<std::vector<Value>> steps;
+    for (std::size_t s = 0; s < prepared.adapted->statements.size(); ++s) {
+        std::vector<Value> values;
         for (std::size_t k = 0; k < given.size(); ++k) {
             const Oid inferred = s < prepared.inferred.size() && k < prepared.inferred[s].size()
                                      ? prepared.inferred[s][k]
                                      : Oid(0);
-            values.push_back(asInferred(given[k], bound(given[k]), inferred));
+            const Bound b = asInferred(given[k], bound(given[k]), inferred);
+            values.push_back(Value{b.text, b.type, b.null});
         }
+        steps.push_back(std::move(values));
+    }
+    return steps;
+}
+
+// Takes the result of one step: the rows of the last one into `rows`, the count of changed rows.
+void PgConnection::take(pg_result* result, bool last, ResultSet* rows, int& changed) {
+    const ExecStatusType status = PQresultStatus(result);
+    if (status == PGRES_TUPLES_OK) {
+        if (rows && last)
+            collect(result, *rows);
+    } else if (status == PGRES_COMMAND_OK) {
+        changed = QByteArray(PQcmdTuples(result)).toInt();
+    } else if (status != PGRES_EMPTY_QUERY) {
+        fail(result);
+    }
+    PQclear(result);
+}
+
+int PgConnection::run(const Prepared& prepared, const QHash<QString, Variant>& params, ResultSet* rows) {
+    const std::vector<std::vector<Value>> steps = valuesOf(prepared, params);
+    if (rows)
+        rows->quotedNames = prepared.adapted->quotedNames;
+    int changed = 0;
+    for (std::size_t s = 0; s < steps.size(); ++s) {
         std::vector<const char*> pointers;
         std::vector<Oid> types;
-        for (const Bound& b : values) {
-            pointers.push_back(b.null ? nullptr : b.text.constData());
-            types.push_back(b.type);
+        for (const Value& v : steps[s]) {
+            pointers.push_back(v.null ? nullptr : v.text.constData());
+            types.push_back(v.type);
         }
-        PGresult* result =
-            prepared.names.empty()
-                ? PQexecParams(m_conn, prepared.adapted->statements[s].toUtf8().constData(),
-                               int(values.size()), types.data(), pointers.data(), nullptr, nullptr, 0)
-                : PQexecPrepared(m_conn, prepared.names[s].constData(), int(values.size()), pointers.data(),
-                                 nullptr, nullptr, 0);
-        const ExecStatusType status = PQresultStatus(result);
-        if (status == PGRES_TUPLES_OK) {
-            if (rows && s + 1 == steps) {
-                rows->quotedNames = prepared.adapted->quotedNames;
-                collect(result, *rows);
-            }
-        } else if (status == PGRES_COMMAND_OK) {
-            changed = QByteArray(PQcmdTuples(result)).toInt();
-        } else if (status != PGRES_EMPTY_QUERY) {
-            fail(result);
+        PGresult* result = nullptr;
+        {
+            const RoundTrip trip(*this);
+            result =
+                prepared.names.empty()
+                    ? PQexecParams(m_conn, prepared.adapted->statements[s].toUtf8().constData(),
+                                   int(pointers.size()), types.data(), pointers.data(), nullptr, nullptr, 0)
+                    : PQexecPrepared(m_conn, prepared.names[s].constData(), int(pointers.size()),
+                                     pointers.data(), nullptr, nullptr, 0);
         }
-        PQclear(result);
+        take(result, s + 1 == steps.size(), rows, changed);
     }
+    return changed;
+}
+
+// A prepared statement inside a transaction, with its statement-level undo, in one round trip: the
+// savepoint, its steps and the savepoint's release go as one pipeline. When a step fails the server
+// skips the rest; the savepoint is then rolled back (a second round trip, on failures only).
+int PgConnection::runInSavepoint(const Prepared& prepared, const QHash<QString, Variant>& params,
+                                 ResultSet* rows) {
+    const std::vector<std::vector<Value>> steps = valuesOf(prepared, params);
+    if (PQenterPipelineMode(m_conn) != 1)
+        fail(nullptr);
+    const auto control = [&](const char* sql) {
+        return PQsendQueryParams(m_conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    };
+    bool sent = control("SAVEPOINT kapro_statement");
+    for (std::size_t s = 0; sent && s < steps.size(); ++s) {
+        std::vector<const char*> pointers;
+        for (const Value& v : steps[s])
+            pointers.push_back(v.null ? nullptr : v.text.constData());
+        sent = PQsendQueryPrepared(m_conn, prepared.names[s].constData(), int(pointers.size()),
+                                   pointers.data(), nullptr, nullptr, 0) == 1;
+    }
+    std::optional<RoundTrip> trip(std::in_place, *this);
+    sent = sent && control("RELEASE SAVEPOINT kapro_statement") && PQpipelineSync(m_conn) == 1;
+    if (!sent) {
+        PQexitPipelineMode(m_conn);
+        fail(nullptr); // a lost connection: the transaction went with it
+    }
+    if (rows)
+        rows->quotedNames = prepared.adapted->quotedNames;
+    PGresult* error = nullptr;
+    std::vector<PGresult*> results; // the steps', taken once out of the pipeline (reading a type may query)
+    // One result and its end (NULL) per query sent, then the pipeline's sync.
+    for (std::size_t q = 0; q < steps.size() + 2; ++q) {
+        while (PGresult* result = PQgetResult(m_conn)) {
+            const ExecStatusType status = PQresultStatus(result);
+            if (status == PGRES_FATAL_ERROR && !error)
+                error = result;
+            else if (q > 0 && q <= steps.size() && status != PGRES_PIPELINE_ABORTED && !error)
+                results.push_back(result);
+            else
+                PQclear(result);
+        }
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            break;
+    }
+    if (PQstatus(m_conn) == CONNECTION_OK) {
+        PQclear(PQgetResult(m_conn)); // the sync
+        PQexitPipelineMode(m_conn);
+    }
+    trip.reset();
+    if (error || PQstatus(m_conn) != CONNECTION_OK) {
+        for (PGresult* r : results)
+            PQclear(r);
+        if (error && PQstatus(m_conn) == CONNECTION_OK) {
+            try {
+                rollbackTo(QStringLiteral("kapro_statement"));
+            } catch (const DatabaseError&) {
+                PQclear(error);
+                throw;
+            }
+        }
+        fail(error);
+    }
+    int changed = 0;
+    for (std::size_t k = 0; k < results.size(); ++k)
+        take(results[k], k + 1 == steps.size(), rows, changed);
     return changed;
 }
 

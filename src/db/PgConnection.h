@@ -7,6 +7,7 @@
 #include "db/ConnectionImpl.h"
 #include "db/OracleAdapter.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -32,6 +33,11 @@ public:
     // The first column of the first row of server text; an empty string for NULL or no row.
     QString value(const QString& serverSql);
 
+    // Round trips to the server since the connection opened (a pipeline counts one), and the time
+    // spent waiting for their answers (the server's work and the network's), for the benchmarks.
+    long roundTrips() const { return m_roundTrips; }
+    double waitSeconds() const { return double(m_waitNs) / 1e9; }
+
     void savepoint(const QString& name) override;
     void rollbackTo(const QString& savepoint) override;
     void release(const QString& savepoint) override;
@@ -45,7 +51,18 @@ private:
     // Prepares server text under `name` with the given parameter types; the types the server inferred.
     std::vector<unsigned int> prepareStep(const QByteArray& name, const QString& text,
                                           const std::vector<unsigned int>& types);
+    struct RoundTrip;
+    struct Value {
+        QByteArray text;
+        unsigned int type = 0;
+        bool null = false;
+    };
+    static QString preparedKey(const QString& oracleSql, const QByteArray& signature);
+    // The bound values of each step, as the server inferred each parameter.
+    std::vector<std::vector<Value>> valuesOf(const Prepared& prepared, const QHash<QString, Variant>& params);
     int run(const Prepared& prepared, const QHash<QString, Variant>& params, ResultSet* rows);
+    int runInSavepoint(const Prepared& prepared, const QHash<QString, Variant>& params, ResultSet* rows);
+    void take(pg_result* result, bool last, ResultSet* rows, int& changed);
     void collect(pg_result* result, ResultSet& rows);
     FieldKind kindOfType(unsigned int oid, int modifier);
     // Throws the error of `result` (consumed), or a lost connection's.
@@ -63,6 +80,8 @@ private:
     int m_nextStatement = 0;
     QString m_outerSavepoint; // the savepoint that opened the transaction
     std::chrono::steady_clock::time_point m_lastReconnect{};
+    std::atomic<long> m_roundTrips = 0;
+    std::atomic<long long> m_waitNs = 0;
 };
 
 // Opens a connection to a database on a server (see openConnection); with OpenMode::Create an empty

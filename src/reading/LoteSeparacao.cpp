@@ -58,17 +58,28 @@ void TThreadLeitura::ProcessarLoteSeparacao() {
     Q_PreEtiquetaQtdAmostra->open();
     const double qtdAmostras = numeroCampo(*Q_PreEtiquetaQtdAmostra, QStringLiteral("QTD_AMOSTRAS"));
 
-    TQuery& preEtiquetas = *Q_PreEtiqueta;
-    auto abrirPreEtiquetas = [&](double idPreEtiqueta, double idOrdem) {
-        preEtiquetas.close();
-        preEtiquetas.paramByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setAsFloat(produto);
-        preEtiquetas.paramByName(QStringLiteral("ID_PRE_ETIQUETA")).setAsFloat(idPreEtiqueta);
-        preEtiquetas.paramByName(QStringLiteral("ID_TABELA_PCP")).setAsFloat(idOrdem);
-        preEtiquetas.paramByName(QStringLiteral("DATA_PRODUCAO")).setAsDateTime(data);
-        preEtiquetas.open();
-        preEtiquetas.first();
+    // The figures of the order's newest lot of the day: the first row of Q_PreEtiqueta over the order's
+    // pre-labels of the day. Read by key when the current lot holds some of them (the usual case: the
+    // order's boxes go to the product's newest lot), so a box costs the same late in the day as early;
+    // otherwise (the order's boxes are in an older lot, or there is no lot yet) through Q_PreEtiqueta.
+    auto vincular = [&](TQuery& q) {
+        q.close();
+        q.paramByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setAsFloat(produto);
+        q.paramByName(QStringLiteral("DATA_PRODUCAO")).setAsDateTime(data);
     };
-    abrirPreEtiquetas(0, ordem);
+    TQuery* figurasLote = Q_PreEtiquetaLote.get();
+    vincular(*figurasLote);
+    figurasLote->paramByName(QStringLiteral("ID_LOTE_SEPARACAO")).setAsFloat(loteAtual);
+    figurasLote->paramByName(QStringLiteral("ID_TABELA_PCP")).setAsFloat(ordem);
+    figurasLote->open();
+    if (!temLinha(*figurasLote)) {
+        figurasLote = Q_PreEtiqueta.get();
+        vincular(*figurasLote);
+        figurasLote->paramByName(QStringLiteral("ID_PRE_ETIQUETA")).setAsFloat(0);
+        figurasLote->paramByName(QStringLiteral("ID_TABELA_PCP")).setAsFloat(ordem);
+        figurasLote->open();
+    }
+    const TQuery& preEtiquetas = *figurasLote;
     const double media = numeroCampo(preEtiquetas, QStringLiteral("MEDIA_PESO_LIQUIDO"));
     const double totalLote = numeroCampo(preEtiquetas, QStringLiteral("TOTAL_PESO_LIQUIDO"));
 
@@ -115,7 +126,7 @@ void TThreadLeitura::ProcessarLoteSeparacao() {
         totalComCaixa > limiteLote && qtdAmostras == numeroCampo(lote, QStringLiteral("TOTAL_AMOSTRAS"));
     const double ultimaCaixa = numeroCampo(preEtiquetas, QStringLiteral("DATA_CRIACAO"));
     const bool parado =
-        DataHoraServidor() - ultimaCaixa > numeroCampo(destino, QStringLiteral("TEMPO_PARADA_LOTE"));
+        RelogioLeitura() - ultimaCaixa > numeroCampo(destino, QStringLiteral("TEMPO_PARADA_LOTE"));
 
     double idLote = 0;
     double sequencia = 0;
@@ -178,20 +189,23 @@ void TThreadLeitura::ProcessarLoteSeparacao() {
     altera.paramByName(QStringLiteral("TARA")).setAsFloat(p_tara);
     altera.paramByName(QStringLiteral("PECAS")).setAsFloat(static_cast<double>(inteiroDoTexto(FPecas)));
     altera.paramByName(QStringLiteral("ID_LOTE_SEPARACAO")).setAsFloat(idLote);
-    altera.paramByName(QStringLiteral("DATA_CRIACAO")).setAsDateTime(DataHoraServidor());
+    altera.paramByName(QStringLiteral("DATA_CRIACAO")).setAsDateTime(RelogioLeitura());
     altera.paramByName(QStringLiteral("SEQUENCIA_ETIQUETA")).setAsFloat(sequencia);
     altera.paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(ordem);
 
     // The pre-label's own row when it already belongs to a lot of the day (a sample read again).
     const double idPreEtiqueta = static_cast<double>(inteiroDoTexto(FNumeroCaixa));
-    abrirPreEtiquetas(idPreEtiqueta, 0);
+    TQuery& caixa = *Q_PreEtiquetaCaixa;
+    vincular(caixa);
+    caixa.paramByName(QStringLiteral("ID_PRE_ETIQUETA")).setAsFloat(idPreEtiqueta);
+    caixa.open();
     altera.paramByName(QStringLiteral("AMOSTRA")).setAsString(QStringLiteral("N"));
     altera.paramByName(QStringLiteral("AMOSTRA_AUTOMATICA"))
-        .setValue(valorCampo(preEtiquetas, QStringLiteral("AMOSTRA_AUTOMATICA")));
+        .setValue(valorCampo(caixa, QStringLiteral("AMOSTRA_AUTOMATICA")));
     altera.paramByName(QStringLiteral("DATA_SEPARACAO_AMOSTRA"))
-        .setValue(valorCampo(preEtiquetas, QStringLiteral("DATA_SEPARACAO_AMOSTRA")));
+        .setValue(valorCampo(caixa, QStringLiteral("DATA_SEPARACAO_AMOSTRA")));
     altera.paramByName(QStringLiteral("USER_SEPARACAO_AMOSTRA"))
-        .setValue(valorCampo(preEtiquetas, QStringLiteral("USER_SEPARACAO_AMOSTRA")));
+        .setValue(valorCampo(caixa, QStringLiteral("USER_SEPARACAO_AMOSTRA")));
 
     const double produzido = numeroCampo(lote, QStringLiteral("PESO_PRODUZIDO"));
     const double limite = numeroCampo(lote, QStringLiteral("PESO_LIMITE_LOTE"));
@@ -214,7 +228,7 @@ void TThreadLeitura::ProcessarLoteSeparacao() {
         if (amostra) {
             altera.paramByName(QStringLiteral("AMOSTRA")).setAsString(QStringLiteral("S"));
             altera.paramByName(QStringLiteral("AMOSTRA_AUTOMATICA")).setAsFloat(1);
-            altera.paramByName(QStringLiteral("DATA_SEPARACAO_AMOSTRA")).setAsDateTime(DataHoraServidor());
+            altera.paramByName(QStringLiteral("DATA_SEPARACAO_AMOSTRA")).setAsDateTime(RelogioLeitura());
             altera.paramByName(QStringLiteral("USER_SEPARACAO_AMOSTRA")).setAsString(UsuarioBanco());
             vERRO = erroLeitura(QStringLiteral("ERROR_0020"));
         } else if (!aleatoria) {

@@ -45,7 +45,7 @@ void TThreadLeitura::SelecionarOrdemProducao(const QString& codigoProduto) {
     Q_Parametros->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
     Q_Parametros->open();
     const double data =
-        diaProducao(DataHoraServidor(), textoCampo(*Q_Parametros, QStringLiteral("hora_inicio_dia")),
+        diaProducao(RelogioLeitura(), textoCampo(*Q_Parametros, QStringLiteral("hora_inicio_dia")),
                     textoCampo(*Q_Parametros, QStringLiteral("hora_transacao")));
     const double processo = numeroCampo(*Q_Processo, QStringLiteral("ID_PROCESSO"));
 

@@ -134,7 +134,7 @@ void TThreadLeitura::SelecionarProduto(const QString& codigoProduto) {
 
 void TThreadLeitura::CalcularDatas() {
     tipo_movimento = numeroCampo(*Q_Parametros, QStringLiteral("producao"));
-    const double agora = DataHoraServidor();
+    const double agora = RelogioLeitura();
     data_producao =
         Variant::dateTime(diaProducao(agora, textoCampo(*Q_Parametros, QStringLiteral("hora_inicio_dia")),
                                       textoCampo(*Q_Parametros, QStringLiteral("hora_transacao"))));

@@ -150,7 +150,7 @@ void TThreadLeitura::GravarProducao() {
     p("codigo_almoxarifado").setAsFloat(codigo_almoxarifado);
     p("tara_embalagem").setAsFloat(tara_embalagem);
     p("tara_caixa").setAsFloat(peso_embalagem_externa);
-    p("data_etiqueta").setAsDateTime(DataHoraServidor());
+    p("data_etiqueta").setAsDateTime(RelogioLeitura());
     p("id_idioma").setAsFloat(idioma != 0 ? idioma : idioma_padrao);
     p("data_impressa").setAsDateTime(data_impressa.toDouble());
     p("sexo").setAsString(sexo);

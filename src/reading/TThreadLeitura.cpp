@@ -113,6 +113,8 @@ const std::pair<ConsultaDaThread, const char*> kConsultasExecucao[] = {
     {&TThreadLeitura::Q_PreEtiquetaQtdAmostra, "Q_PreEtiquetaQtdAmostra"},
     {&TThreadLeitura::Q_InsereLoteSeparacao, "Q_InsereLoteSeparacao"},
     {&TThreadLeitura::Q_PreEtiqueta, "Q_PreEtiqueta"},
+    {&TThreadLeitura::Q_PreEtiquetaLote, "Q_PreEtiquetaLote"},
+    {&TThreadLeitura::Q_PreEtiquetaCaixa, "Q_PreEtiquetaCaixa"},
     {&TThreadLeitura::Q_AlteraPreEtiqueta, "Q_AlteraPreEtiqueta"},
     {&TThreadLeitura::Q_BuscaOPAtiva, "Q_BuscaOPAtiva"},
 };
@@ -136,6 +138,7 @@ void TThreadLeitura::ZeraVariaveisThread() {
     // The reader's queue keeps what came during the previous box: CapturarLeitura records it.
     retornos.vRetornoComPortBalanca.limpar();
     vERRO.clear();
+    vRelogioLeitura = 0;
     FCodigoProduto.clear();
     FNumeroCaixa.clear();
     FPecas.clear();
@@ -334,6 +337,12 @@ void TThreadLeitura::UmaPassada() {
     EncerrarPassadaRegistro(!FRetorno.isEmpty() || erro);
     if (erro)
         CaminhoErro();
+}
+
+double TThreadLeitura::RelogioLeitura() {
+    if (vRelogioLeitura == 0)
+        vRelogioLeitura = DataHoraServidor();
+    return vRelogioLeitura;
 }
 
 void TThreadLeitura::CaminhoErro() {

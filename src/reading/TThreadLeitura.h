@@ -122,6 +122,9 @@ public:
     void EnfileirarAtualizacao();
     // A new production-log id from kapro_pcp.sq_producao_automatica, read through Q_Aux.
     Variant NovoIdProducaoAutomatica();
+    // The database server's clock for the current reading: read once per pass (DataHoraServidor), so
+    // the reading's dates agree and it costs one round trip (reading thread).
+    double RelogioLeitura();
     // Tests and simulators: when set, replaces CapturarLeitura in the loop (reading thread).
     std::function<QString(TThreadLeitura&)> fonteLeitura;
     bool modoPlc() const { return vEsteira == QLatin1String("Asuan"); }
@@ -271,6 +274,9 @@ public:
     std::unique_ptr<TQuery> Q_LoteSeparacao;
     std::unique_ptr<TQuery> Q_PreEtiquetaQtdAmostra;
     std::unique_ptr<TQuery> Q_PreEtiqueta;
+    // Q_PreEtiqueta's rows of one lot, and of one pre-label: the box reads what it needs by key.
+    std::unique_ptr<TQuery> Q_PreEtiquetaLote;
+    std::unique_ptr<TQuery> Q_PreEtiquetaCaixa;
     std::unique_ptr<TQuery> Q_BuscaOPAtiva;
     std::unique_ptr<TQuery> Q_InsereLoteSeparacao;
     std::unique_ptr<TQuery> Q_AlteraPreEtiqueta;
@@ -361,7 +367,8 @@ public:
     QString TagRead;
     QString TagWrite;
     QString vERRO;
-    QString vEsteira; // conveyor supplier of the selected line; fixed at construction
+    double vRelogioLeitura = 0; // 0: not read yet in this pass
+    QString vEsteira;           // conveyor supplier of the selected line; fixed at construction
     int QtdeTagLeitura = 0;
     bool parametrizado = false;
     std::atomic<bool> pesagemAtiva{false}; // cleared by the UI thread in DesconectarThread

@@ -2,6 +2,7 @@
 #include "checks_ambiente.h"
 #include "db/PgConnection.h"
 #include "db/SqliteConnection.h"
+#include "platform/Resources.h"
 #include "server/Sqlite.h"
 
 #include <QDate>
@@ -211,20 +212,83 @@ QStringList planosDaLeitura(DbFixture& db, const QString& marca, const QString& 
     return planos;
 }
 
-// The box of an export order reads its order's pre-labels of the day among the day's separated
-// pre-labels alone (an index of their own), not among every pre-label of the day; on the server with
-// the table's statistics, both for the box's values and for any values.
-TEST_F(LoteSeparacao, PreEtiquetasDoDiaLidasSoEntreAsSeparadas) {
+// The first row of one of the reading's statements for the plant's product, `ordem` and today.
+QHash<QString, Variant> primeiraLinha(const QString& nome, const QHash<QString, Variant>& chaves) {
+    TQuery q;
+    q.setSql(resourceText(QStringLiteral(":/reading/sql/%1.sql").arg(nome)));
+    for (auto it = chaves.begin(); it != chaves.end(); ++it)
+        q.paramByName(it.key()).setValue(it.value());
+    q.open();
+    QHash<QString, Variant> linha;
+    for (int i = 0; i < q.fieldCount() && !q.eof(); ++i)
+        linha.insert(q.field(i).fieldName(), q.field(i).value());
+    return linha;
+}
+
+// The figures the box reads by key (the order's pre-labels of the day in one lot) are those of the
+// first row of Q_PreEtiqueta over all of them when that lot is the order's newest: totals of the
+// order's pre-labels only (another order shares the lot), NULL weights as 0, the newest label's date.
+TEST_F(LoteSeparacao, FigurasDoLotePorChaveSaoAsDaPrimeiraLinhaDePreEtiqueta) {
+    destinoComLotes({});
+    const Id outraOrdem = db.ordem();
+    db.item({{"id_ordem_venda", db.scalar(QStringLiteral("SELECT max(id_ordem_venda) FROM "
+                                                         "kapro_ven.ordem_venda"))}});
+    const Id antigo = db.loteSeparacao({{"sequencia_lote", 1}});
+    const Id atual = db.loteSeparacao({{"sequencia_lote", 2}});
+    caixaNoLote(antigo, 19, 1);
+    caixaNoLote(atual, 20, 1, 1);
+    caixaNoLote(atual, 21.5, 2, 0, outraOrdem);
+    db.preEtiqueta({{"id_lote_separacao", atual},
+                    {"sequencia_etiqueta", 3},
+                    {"id_tabela_pcp", b.ordem},
+                    {"data_criacao", Variant::dateTime(nowDateTime() - 0.01)}});
+    caixaNoLote(atual, 22, 4);
+
+    const Variant dia = Variant::dateTime(hoje());
+    const auto todas = primeiraLinha(QStringLiteral("Q_PreEtiqueta"), {{"SEQUENCIAL_PRODUTO", b.produto},
+                                                                       {"ID_PRE_ETIQUETA", 0},
+                                                                       {"ID_TABELA_PCP", b.ordem},
+                                                                       {"DATA_PRODUCAO", dia}});
+    const auto doLote = primeiraLinha(QStringLiteral("Q_PreEtiquetaLote"), {{"ID_LOTE_SEPARACAO", atual},
+                                                                            {"SEQUENCIAL_PRODUTO", b.produto},
+                                                                            {"ID_TABELA_PCP", b.ordem},
+                                                                            {"DATA_PRODUCAO", dia}});
+    ASSERT_EQ(todas.value(QStringLiteral("ID_LOTE_SEPARACAO")).toInt64(), atual);
+    EXPECT_EQ(doLote.value(QStringLiteral("TOTAL_PESO_LIQUIDO")).toDouble(), 42);
+    for (const char* campo : {"DATA_CRIACAO", "TOTAL_PESO_LIQUIDO", "ULTIMA_SEQUENCIA",
+                              "TOTAL_AMOSTRA_AUTOMATICA", "MEDIA_PESO_LIQUIDO"})
+        EXPECT_EQ(doLote.value(QLatin1String(campo)).toString(), todas.value(QLatin1String(campo)).toString())
+            << campo;
+}
+
+// The order's boxes in an older lot than the product's current one (another order opened it): the
+// figures are still those of the order's newest lot, and the box continues the current lot.
+TEST_F(LoteSeparacao, OrdemComCaixasSoEmLoteAnteriorUsaSeuLote) {
+    destinoComLotes({});
+    const Id outraOrdem = db.ordem();
+    const Id antigo = db.loteSeparacao({{"sequencia_lote", 1}, {"peso_produzido", 30.0}});
+    const Id atual = db.loteSeparacao({{"sequencia_lote", 2}, {"peso_produzido", 10.0}});
+    caixaNoLote(antigo, 10, 1);
+    caixaNoLote(antigo, 20, 2);
+    caixaNoLote(atual, 10, 1, 0, outraOrdem);
+    iniciar();
+    EXPECT_EQ(ler(b.preEtiqueta, 12), QString());
+    EXPECT_EQ(preEtiqueta(b.preEtiqueta, QStringLiteral("id_lote_separacao")).toInt64(), atual);
+    // The order's newest lot holds two labels: this box is its third.
+    EXPECT_EQ(preEtiqueta(b.preEtiqueta, QStringLiteral("sequencia_etiqueta")).toInt64(), 3);
+}
+
+// The box reads its lot's figures and its own pre-label by key: through the lot's and the pre-label's
+// own indexes, never through the day's pre-labels, whatever their number; on the server with the
+// table's statistics, both for the box's values and for any values.
+TEST_F(LoteSeparacao, PreEtiquetasLidasPorChave) {
     destinoComLotes({});
     const Id lote = db.loteSeparacao();
-    // A month of pre-labels, one in ten separated, then doubled to about 20,000.
-    for (int dia = 0; dia < 32; ++dia)
-        for (int i = 0; i < 10; ++i)
-            db.preEtiqueta(
-                {{"data_criacao", Variant::dateTime(hoje() - dia)},
-                 {"id_tabela_pcp", b.ordem},
-                 {"id_lote_separacao", i == 0 ? Variant(static_cast<std::int64_t>(lote)) : Variant::null()},
-                 {"peso_liquido", 0.1}});
+    // A day of separated pre-labels of the order, doubled to about 4,000.
+    for (int i = 0; i < 60; ++i)
+        db.preEtiqueta({{"id_tabela_pcp", b.ordem},
+                        {"id_lote_separacao", i < 5 ? lote : db.loteSeparacao({{"situacao", "F"}})},
+                        {"peso_liquido", 20.0}});
     for (int vez = 0; vez < 6; ++vez)
         db.exec(
             QStringLiteral(
@@ -232,7 +296,7 @@ TEST_F(LoteSeparacao, PreEtiquetasDoDiaLidasSoEntreAsSeparadas) {
                 "sequencial_produto, id_tabela_pcp, id_lote_separacao, peso_liquido, pecas, amostra, "
                 "amostra_automatica, data_criacao) "
                 "SELECT id_pre_etiqueta + :n, id_linha_producao, sequencial_produto, id_tabela_pcp, "
-                "id_lote_separacao, peso_liquido, pecas, amostra, amostra_automatica, data_criacao "
+                "id_lote_separacao + 1000, peso_liquido, pecas, amostra, amostra_automatica, data_criacao "
                 "FROM kapro_pcp.pre_etiqueta"),
             {{"n", db.scalar(QStringLiteral("SELECT max(id_pre_etiqueta) FROM kapro_pcp.pre_etiqueta"))}});
     if (onServer())
@@ -240,14 +304,19 @@ TEST_F(LoteSeparacao, PreEtiquetasDoDiaLidasSoEntreAsSeparadas) {
     iniciar();
     EXPECT_EQ(ler(b.preEtiqueta, 12), QString());
 
-    const QStringList planos = planosDaLeitura(db, QStringLiteral("total_amostra_automatica"),
-                                               QStringLiteral("'%1', '0', '%2', '%3'")
-                                                   .arg(b.produto)
-                                                   .arg(b.ordem)
-                                                   .arg(QDate::currentDate().toString(Qt::ISODate)));
-    ASSERT_FALSE(planos.isEmpty());
-    for (const QString& plano : planos)
-        EXPECT_TRUE(plano.contains(QLatin1String("ix_pre_etiqueta_dia_separada"))) << plano.toStdString();
+    const QString dia = QDate::currentDate().toString(Qt::ISODate);
+    const QStringList lotes = planosDaLeitura(
+        db, QStringLiteral("over () total_peso_liquido"),
+        QStringLiteral("'%1', '%2', '%3', '%4'").arg(lote).arg(b.produto).arg(b.ordem).arg(dia));
+    const QStringList caixas =
+        planosDaLeitura(db, QStringLiteral("t.user_separacao_amostra"),
+                        QStringLiteral("'%1', '%2', '%3'").arg(b.preEtiqueta).arg(b.produto).arg(dia));
+    ASSERT_FALSE(lotes.isEmpty());
+    ASSERT_FALSE(caixas.isEmpty());
+    for (const QString& plano : lotes)
+        EXPECT_TRUE(plano.contains(QLatin1String("ix_pre_etiqueta_lote"))) << plano.toStdString();
+    for (const QString& plano : caixas)
+        EXPECT_FALSE(plano.contains(QLatin1String("ix_pre_etiqueta_dia"))) << plano.toStdString();
 }
 
 } // namespace
