@@ -7,6 +7,10 @@
 // A box is timed from the reading handed to the thread until the thread is back at its reading source
 // (the label written to the printer port; the 800 ms confirmation pause replaced by a no-op).
 //
+// BM_Stations/N/0 puts every station on that order; BM_Stations/N/1 puts every other station on the
+// order scheduled for today of line 1 (another product, another order item), so stations lock
+// different rows. Before the first measured run, one station runs a round unmeasured: the server's
+// caches and the statements' plans are warm for the one-station run as for the others.
 // Reported: median_ms and p99_ms over every box, worst_station_p99_ms, boxes_per_s of the server as a
 // whole (boxes of every station / the time from the first box's start to the last one's end) and
 // vs_one_station = boxes_per_s / the one-station run's; stations_stopped_by_error counts the stations
@@ -45,21 +49,27 @@ using bench::percentile;
 
 const int kCaixas = bench::environmentInt("KAPRO_BENCH_STATION_BOXES", 300);
 constexpr int kPrimeiraPreEtiqueta = 900001; // the stations' pre-labels: kCaixas from here per station
+constexpr int kOutroProduto = 2100000;       // the scheduled order's pre-labels: this much further on
 constexpr int kEstacoesMaximo = 4;
 constexpr int kRodadas[] = {1, 2, 4};
+constexpr int kRodadasAoTodo =
+    1 + 2 * static_cast<int>(std::size(kRodadas)); // warm-up, same and different orders
 
 // --------------------------------------------------------------------------------- one station --
 
-// A reading of the default order's product on line 1: product (9), pre-label (10), "110", pieces (2),
-// "0"; then the weight, 20.5 kg.
-QString leitura(int preEtiqueta) {
-    return QStringLiteral("000010234%1110120020500g").arg(preEtiqueta, 10, 10, QLatin1Char('0'));
+// A reading on line 1: product (9), pre-label (10), "110", pieces (2), "0"; then the weight, 20.5 kg.
+// The default order's product (12 pieces), or with `programada` the scheduled order's (6 pieces).
+QString leitura(int preEtiqueta, bool programada) {
+    return QStringLiteral("%1%2110%3020500g")
+        .arg(programada ? QStringLiteral("000010235") : QStringLiteral("000010234"))
+        .arg(preEtiqueta, 10, 10, QLatin1Char('0'))
+        .arg(programada ? QStringLiteral("06") : QStringLiteral("12"));
 }
 
-// `--station DATABASE FIRST_PRE_LABEL START_MS`: waits until START_MS (ms since the epoch), runs
+// `--station DATABASE FIRST_PRE_LABEL START_MS [scheduled]`: waits until START_MS (ms since the epoch), runs
 // kCaixas boxes and prints "START_MS END_MS" of its first box's start and last box's end, then the ms
 // of each box, one a line. Exit status 0 when every box ran.
-int estacao(const QString& banco, int primeira, qint64 inicioMs) {
+int estacao(const QString& banco, int primeira, qint64 inicioMs, bool programada) {
     TGeraEtiquetaTesteira::definirPausaConfirmacao([](std::chrono::milliseconds) {});
     TGeraEtiquetaTesteira::definirExibicaoMensagem([](const QString&, int, bool) {});
     const DbHandle handle = openConnection(banco);
@@ -91,7 +101,7 @@ int estacao(const QString& banco, int primeira, qint64 inicioMs) {
         }
         emCaixa = true;
         inicio = Clock::now();
-        return leitura(proxima++);
+        return leitura(proxima++, programada);
     };
     {
         test::PainelGravador painel;
@@ -131,16 +141,22 @@ public:
         m_nome = QStringLiteral("kapro_bench_estacoes_%1").arg(QCoreApplication::applicationPid());
         conexao = bench::serverPlantYearCopy(servidor, bench::benchPlantYearSize(), m_nome);
         const DbHandle handle = openConnection(conexao);
-        const int preEtiquetas = kCaixas * kEstacoesMaximo * static_cast<int>(std::size(kRodadas));
+        const int preEtiquetas = kCaixas * kEstacoesMaximo * kRodadasAoTodo;
+        const QString colunas = QStringLiteral("INSERT INTO kapro_pcp.pre_etiqueta (id_pre_etiqueta, "
+                                               "id_linha_producao, sequencial_produto, pecas, "
+                                               "amostra, amostra_automatica, data_criacao) ");
         db::pgConnectionFor(handle)->exec(
-            QStringLiteral("INSERT INTO kapro_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, "
-                           "sequencial_produto, pecas, amostra, amostra_automatica, data_criacao) "
-                           "SELECT %1 + i, 1, 1, 12, 'N', 0, localtimestamp FROM generate_series(0, %2) i; "
-                           "UPDATE kapro_pcp.item_tabela_pcp SET quantidade_produzir = 1e9 "
-                           "WHERE id_item_tabela_pcp = 1001; "
-                           "UPDATE kapro_pcp.parametro_balanca SET porta_impressora_1 = '/dev/null'")
+            colunas +
+            QStringLiteral("SELECT %1 + i, 1, 1, 12, 'N', 0, localtimestamp FROM generate_series(0, %2) i; ")
                 .arg(kPrimeiraPreEtiqueta)
-                .arg(preEtiquetas - 1));
+                .arg(preEtiquetas - 1) +
+            colunas +
+            QStringLiteral("SELECT %1 + i, 1, 2, 6, 'N', 0, localtimestamp FROM generate_series(0, %2) i; ")
+                .arg(kPrimeiraPreEtiqueta + kOutroProduto)
+                .arg(preEtiquetas - 1) +
+            QStringLiteral("UPDATE kapro_pcp.item_tabela_pcp SET quantidade_produzir = 1e9 "
+                           "WHERE id_item_tabela_pcp IN (1001, 1011); "
+                           "UPDATE kapro_pcp.parametro_balanca SET porta_impressora_1 = '/dev/null'"));
         closeConnection(handle);
     }
     ~Base() { bench::dropServerDatabase(qEnvironmentVariable("KAPRO_BENCH_PG"), m_nome); }
@@ -156,62 +172,85 @@ Base& base() {
     return b;
 }
 
-int g_rodada = 0;              // runs so far: each takes fresh pre-labels
-double g_caixasPorSegundo = 0; // the one-station run's, for vs_one_station
+int g_rodada = 0;                  // runs so far: each takes fresh pre-labels
+double g_caixasPorSegundo[2] = {}; // the one-station run's (same order, different orders), for vs_one_station
+
+// The figures of one round: `estacoes` stations at once, every other one on the scheduled order when
+// `diferentes`.
+struct Rodada {
+    std::vector<double> todas; // every box's ms
+    double piorP99 = 0;
+    double segundos = 0; // from the first box's start to the last one's end
+    int paradas = 0;     // stations whose run an error ended before their last box (their message: stderr)
+    bool falhou = false; // a station crashed
+};
+
+Rodada rodar(const QString& conexao, int estacoes, bool diferentes) {
+    Rodada r;
+    const qint64 inicio = QDateTime::currentMSecsSinceEpoch() + 3000; // every station connected by then
+    std::vector<std::unique_ptr<QProcess>> processos;
+    for (int k = 0; k < estacoes; ++k) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const bool programada = diferentes && k % 2 == 1;
+        const int primeira = kPrimeiraPreEtiqueta + (programada ? kOutroProduto : 0) +
+                             (g_rodada * kEstacoesMaximo + k) * kCaixas;
+        QStringList argumentos{QStringLiteral("--station"), conexao, QString::number(primeira),
+                               QString::number(inicio)};
+        if (programada)
+            argumentos << QStringLiteral("scheduled");
+        p->start(QCoreApplication::applicationFilePath(), argumentos);
+        processos.push_back(std::move(p));
+    }
+    ++g_rodada;
+    qint64 primeiro = 0, ultimo = 0;
+    for (auto& p : processos) {
+        p->waitForFinished(-1);
+        const QList<QByteArray> linhas = p->readAllStandardOutput().split('\n');
+        if (p->exitStatus() != QProcess::NormalExit || linhas.size() < 2) {
+            r.falhou = true;
+            continue;
+        }
+        if (p->exitCode() != 0)
+            ++r.paradas;
+        const QList<QByteArray> janela = linhas.first().split(' ');
+        primeiro =
+            primeiro == 0 ? janela.value(0).toLongLong() : std::min(primeiro, janela.value(0).toLongLong());
+        ultimo = std::max(ultimo, janela.value(1).toLongLong());
+        std::vector<double> ms;
+        for (qsizetype i = 1; i < linhas.size(); ++i)
+            if (!linhas[i].isEmpty())
+                ms.push_back(linhas[i].toDouble());
+        r.piorP99 = std::max(r.piorP99, percentile(ms, 0.99));
+        r.todas.insert(r.todas.end(), ms.begin(), ms.end());
+    }
+    r.segundos = static_cast<double>(ultimo - primeiro) / 1000.0;
+    return r;
+}
 
 void BM_Stations(benchmark::State& state) {
     const int estacoes = static_cast<int>(state.range(0));
+    const bool diferentes = state.range(1) != 0;
     const QString conexao = base().conexao;
+    static const bool aquecido = [&] { return !rodar(conexao, 1, false).falhou; }();
     for (auto _ : state) {
-        const qint64 inicio = QDateTime::currentMSecsSinceEpoch() + 3000; // every station connected by then
-        std::vector<std::unique_ptr<QProcess>> processos;
-        for (int k = 0; k < estacoes; ++k) {
-            auto p = std::make_unique<QProcess>();
-            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            const int primeira = kPrimeiraPreEtiqueta + (g_rodada * kEstacoesMaximo + k) * kCaixas;
-            p->start(
-                QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--station"), conexao, QString::number(primeira), QString::number(inicio)});
-            processos.push_back(std::move(p));
+        const Rodada r = rodar(conexao, estacoes, diferentes);
+        if (r.falhou || !aquecido) {
+            state.SkipWithError("a station crashed");
+            return;
         }
-        ++g_rodada;
-        std::vector<double> todas;
-        double piorP99 = 0;
-        qint64 primeiro = 0, ultimo = 0;
-        int paradas = 0; // stations whose run an error ended before their last box (their message: stderr)
-        for (auto& p : processos) {
-            p->waitForFinished(-1);
-            const QList<QByteArray> linhas = p->readAllStandardOutput().split('\n');
-            if (p->exitStatus() != QProcess::NormalExit || linhas.size() < 2) {
-                state.SkipWithError("a station crashed");
-                return;
-            }
-            if (p->exitCode() != 0)
-                ++paradas;
-            const QList<QByteArray> janela = linhas.first().split(' ');
-            primeiro = primeiro == 0 ? janela.value(0).toLongLong()
-                                     : std::min(primeiro, janela.value(0).toLongLong());
-            ultimo = std::max(ultimo, janela.value(1).toLongLong());
-            std::vector<double> ms;
-            for (qsizetype i = 1; i < linhas.size(); ++i)
-                if (!linhas[i].isEmpty())
-                    ms.push_back(linhas[i].toDouble());
-            piorP99 = std::max(piorP99, percentile(ms, 0.99));
-            todas.insert(todas.end(), ms.begin(), ms.end());
-        }
-        const double segundos = static_cast<double>(ultimo - primeiro) / 1000.0;
-        state.SetIterationTime(segundos);
-        const double caixasPorSegundo = segundos > 0 ? static_cast<double>(todas.size()) / segundos : 0;
+        state.SetIterationTime(r.segundos);
+        const double caixasPorSegundo = r.segundos > 0 ? static_cast<double>(r.todas.size()) / r.segundos : 0;
         if (estacoes == 1)
-            g_caixasPorSegundo = caixasPorSegundo;
-        state.counters["median_ms"] = percentile(todas, 0.5);
-        state.counters["p99_ms"] = percentile(todas, 0.99);
-        state.counters["worst_station_p99_ms"] = piorP99;
+            g_caixasPorSegundo[diferentes] = caixasPorSegundo;
+        state.counters["median_ms"] = percentile(r.todas, 0.5);
+        state.counters["p99_ms"] = percentile(r.todas, 0.99);
+        state.counters["worst_station_p99_ms"] = r.piorP99;
         state.counters["boxes_per_s"] = caixasPorSegundo;
-        if (g_caixasPorSegundo > 0)
-            state.counters["vs_one_station"] = caixasPorSegundo / g_caixasPorSegundo;
-        state.counters["boxes"] = static_cast<double>(todas.size());
-        state.counters["stations_stopped_by_error"] = paradas;
+        if (g_caixasPorSegundo[diferentes] > 0)
+            state.counters["vs_one_station"] = caixasPorSegundo / g_caixasPorSegundo[diferentes];
+        state.counters["boxes"] = static_cast<double>(r.todas.size());
+        state.counters["stations_stopped_by_error"] = r.paradas;
     }
 }
 
@@ -222,8 +261,8 @@ int main(int argc, char** argv) {
     qunsetenv("ClientName"); // the station is this computer, as in the demo plant
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() == 5 && args[1] == u"--station")
-        return estacao(args[2], args[3].toInt(), args[4].toLongLong());
+    if ((args.size() == 5 || args.size() == 6) && args[1] == u"--station")
+        return estacao(args[2], args[3].toInt(), args[4].toLongLong(), args.size() == 6);
     benchmark::Initialize(&argc, argv);
     if (qEnvironmentVariable("KAPRO_BENCH_PG").isEmpty()) {
         std::fprintf(stderr,
@@ -231,8 +270,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     auto* estacoes = benchmark::RegisterBenchmark("BM_Stations", BM_Stations);
-    for (int n : kRodadas)
-        estacoes->Arg(n);
+    for (const int diferentes : {0, 1})
+        for (int n : kRodadas)
+            estacoes->Args({n, diferentes});
     estacoes->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

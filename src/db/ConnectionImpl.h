@@ -40,6 +40,11 @@ public:
     // with the result of the last step when given. Returns the rows changed. A block succeeds or
     // fails as a whole; so does every statement inside a transaction. Throws DatabaseError.
     virtual int execute(const QString& oracleSql, const QHash<QString, Variant>& params, ResultSet* rows) = 0;
+    // A statement whose result nobody reads (a row lock, say): a back end may send it with the next
+    // statement, which then raises its failure. By default it runs now.
+    virtual void executeWithNext(const QString& oracleSql, const QHash<QString, Variant>& params) {
+        execute(oracleSql, params, nullptr);
+    }
 
     // Transactions nest as savepoints; the outermost one is the transaction itself. Sequence values
     // drawn inside stay spent whatever the outcome.

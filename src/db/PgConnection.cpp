@@ -410,6 +410,8 @@ void PgConnection::reconnectIfLost() {
                             QStringLiteral("08006"));
     m_prepared.clear();
     m_outerSavepoint.clear();
+    m_beginPending = false;
+    m_queued.clear();
     exec(sessionSettings(user()));
     startSession(*this);
 }
@@ -421,8 +423,7 @@ void PgConnection::check(pg_result* result) {
     PQclear(result);
 }
 
-void PgConnection::exec(const QString& serverSql) {
-    std::lock_guard lock(mutex());
+void PgConnection::command(const QString& serverSql) {
     PGresult* result = nullptr;
     {
         const RoundTrip trip(*this);
@@ -431,8 +432,15 @@ void PgConnection::exec(const QString& serverSql) {
     check(result);
 }
 
+void PgConnection::exec(const QString& serverSql) {
+    std::lock_guard lock(mutex());
+    flush();
+    command(serverSql);
+}
+
 QString PgConnection::value(const QString& serverSql) {
     std::lock_guard lock(mutex());
+    flush();
     PGresult* result = nullptr;
     {
         const RoundTrip trip(*this);
@@ -483,6 +491,7 @@ PgConnection::prepare(const QString& oracleSql, const std::shared_ptr<const sql:
     if (auto it = m_prepared.constFind(key); it != m_prepared.constEnd())
         return *it;
     if (m_prepared.size() >= kCacheLimit) {
+        flush(); // the queued statements name prepared ones
         m_prepared.clear();
         check(PQexec(m_conn, "DEALLOCATE ALL"));
     }
@@ -532,6 +541,23 @@ std::vector<unsigned int> PgConnection::prepareStep(const QByteArray& name, cons
     return inferred;
 }
 
+void PgConnection::executeWithNext(const QString& oracleSql, const QHash<QString, Variant>& params) {
+    std::lock_guard lock(mutex());
+    if (inTransaction()) {
+        const std::shared_ptr<const sql::AdaptedSql> adapted = adapt(oracleSql);
+        QByteArray signature;
+        for (const QString& name : adapted->parameters)
+            signature += params.contains(name) ? signatureOf(bound(params.value(name))) : 't';
+        if (adapted->cacheable)
+            if (const auto it = m_prepared.constFind(preparedKey(oracleSql, signature));
+                it != m_prepared.constEnd()) {
+                m_queued.push_back(Queued{*it, valuesOf(**it, params)});
+                return;
+            }
+    }
+    execute(oracleSql, params, nullptr);
+}
+
 int PgConnection::execute(const QString& oracleSql, const QHash<QString, Variant>& params, ResultSet* rows) {
     std::lock_guard lock(mutex());
     reconnectIfLost();
@@ -546,12 +572,12 @@ int PgConnection::execute(const QString& oracleSql, const QHash<QString, Variant
     // A block succeeds or fails as a whole, as an Oracle anonymous block does; inside a transaction so
     // does every statement, also one the server refuses when preparing it (Oracle undoes a failed
     // statement only, the server would spoil the whole transaction).
-    const bool inTransaction = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
-    const bool wrapped = inTransaction || adapted->statements.size() > 1;
-    if (inTransaction && adapted->cacheable)
+    const bool wrapped = inTransaction() || adapted->statements.size() > 1;
+    if (inTransaction() && adapted->cacheable)
         if (const auto it = m_prepared.constFind(preparedKey(oracleSql, signature));
             it != m_prepared.constEnd())
-            return runInSavepoint(**it, params, rows);
+            return pipeline(Queued{*it, valuesOf(**it, params)}, rows);
+    flush();
     Prepared unnamed{adapted, {}, {}};
     if (wrapped)
         savepoint(QStringLiteral("kapro_statement"));
@@ -606,6 +632,7 @@ void PgConnection::take(pg_result* result, bool last, ResultSet* rows, int& chan
 }
 
 int PgConnection::run(const Prepared& prepared, const QHash<QString, Variant>& params, ResultSet* rows) {
+    flush();
     const std::vector<std::vector<Value>> steps = valuesOf(prepared, params);
     if (rows)
         rows->quotedNames = prepared.adapted->quotedNames;
@@ -632,45 +659,71 @@ int PgConnection::run(const Prepared& prepared, const QHash<QString, Variant>& p
     return changed;
 }
 
-// A prepared statement inside a transaction, with its statement-level undo, in one round trip: the
-// savepoint, its steps and the savepoint's release go as one pipeline. When a step fails the server
-// skips the rest; the savepoint is then rolled back (a second round trip, on failures only).
-int PgConnection::runInSavepoint(const Prepared& prepared, const QHash<QString, Variant>& params,
-                                 ResultSet* rows) {
-    const std::vector<std::vector<Value>> steps = valuesOf(prepared, params);
+// Statements inside a transaction, each with its statement-level undo, in one round trip: the
+// BEGIN a transaction still owes, the statements queued to go with the next one, and `current` (when
+// it has a prepared statement), each as SAVEPOINT, its steps, RELEASE, in one pipeline. When a step
+// fails the server skips the rest; its savepoint is then rolled back (a second round trip, on
+// failures only) and its error raised. Returns the rows changed by `current`.
+int PgConnection::pipeline(std::optional<Queued> current, ResultSet* rows) {
+    std::vector<Queued> groups = std::move(m_queued);
+    m_queued.clear();
+    if (current)
+        groups.push_back(std::move(*current));
+    if (groups.empty() && !m_beginPending)
+        return 0;
     if (PQenterPipelineMode(m_conn) != 1)
         fail(nullptr);
     const auto control = [&](const char* sql) {
         return PQsendQueryParams(m_conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
     };
-    bool sent = control("SAVEPOINT kapro_statement");
-    for (std::size_t s = 0; sent && s < steps.size(); ++s) {
-        std::vector<const char*> pointers;
-        for (const Value& v : steps[s])
-            pointers.push_back(v.null ? nullptr : v.text.constData());
-        sent = PQsendQueryPrepared(m_conn, prepared.names[s].constData(), int(pointers.size()),
-                                   pointers.data(), nullptr, nullptr, 0) == 1;
+    // What each query sent is: -1 the BEGIN, else its group; the group's steps are marked.
+    struct Sent {
+        int group;
+        bool step;
+    };
+    std::vector<Sent> sent;
+    bool ok = true;
+    if (m_beginPending) {
+        ok = control("BEGIN");
+        sent.push_back({-1, false});
+    }
+    for (std::size_t g = 0; ok && g < groups.size(); ++g) {
+        ok = control("SAVEPOINT kapro_statement");
+        sent.push_back({int(g), false});
+        const Prepared& prepared = *groups[g].prepared;
+        for (std::size_t s = 0; ok && s < groups[g].values.size(); ++s) {
+            std::vector<const char*> pointers;
+            for (const Value& v : groups[g].values[s])
+                pointers.push_back(v.null ? nullptr : v.text.constData());
+            ok = PQsendQueryPrepared(m_conn, prepared.names[s].constData(), int(pointers.size()),
+                                     pointers.data(), nullptr, nullptr, 0) == 1;
+            sent.push_back({int(g), true});
+        }
+        ok = ok && control("RELEASE SAVEPOINT kapro_statement");
+        sent.push_back({int(g), false});
     }
     std::optional<RoundTrip> trip(std::in_place, *this);
-    sent = sent && control("RELEASE SAVEPOINT kapro_statement") && PQpipelineSync(m_conn) == 1;
-    if (!sent) {
+    if (!ok || PQpipelineSync(m_conn) != 1) {
         PQexitPipelineMode(m_conn);
         fail(nullptr); // a lost connection: the transaction went with it
     }
-    if (rows)
-        rows->quotedNames = prepared.adapted->quotedNames;
+    m_beginPending = false;
     PGresult* error = nullptr;
-    std::vector<PGresult*> results; // the steps', taken once out of the pipeline (reading a type may query)
+    int failedGroup = -1;
+    std::vector<PGresult*> results; // the current statement's steps, taken once out of the pipeline
+    const int last = current ? int(groups.size()) - 1 : -2;
     // One result and its end (NULL) per query sent, then the pipeline's sync.
-    for (std::size_t q = 0; q < steps.size() + 2; ++q) {
+    for (const Sent& q : sent) {
         while (PGresult* result = PQgetResult(m_conn)) {
             const ExecStatusType status = PQresultStatus(result);
-            if (status == PGRES_FATAL_ERROR && !error)
+            if (status == PGRES_FATAL_ERROR && !error) {
                 error = result;
-            else if (q > 0 && q <= steps.size() && status != PGRES_PIPELINE_ABORTED && !error)
+                failedGroup = q.group;
+            } else if (q.step && q.group == last && status != PGRES_PIPELINE_ABORTED && !error) {
                 results.push_back(result);
-            else
+            } else {
                 PQclear(result);
+            }
         }
         if (PQstatus(m_conn) != CONNECTION_OK)
             break;
@@ -683,9 +736,10 @@ int PgConnection::runInSavepoint(const Prepared& prepared, const QHash<QString, 
     if (error || PQstatus(m_conn) != CONNECTION_OK) {
         for (PGresult* r : results)
             PQclear(r);
-        if (error && PQstatus(m_conn) == CONNECTION_OK) {
+        if (error && failedGroup >= 0 && PQstatus(m_conn) == CONNECTION_OK) {
             try {
-                rollbackTo(QStringLiteral("kapro_statement"));
+                command(QStringLiteral(
+                    "ROLLBACK TO SAVEPOINT kapro_statement; RELEASE SAVEPOINT kapro_statement"));
             } catch (const DatabaseError&) {
                 PQclear(error);
                 throw;
@@ -693,10 +747,20 @@ int PgConnection::runInSavepoint(const Prepared& prepared, const QHash<QString, 
         }
         fail(error);
     }
+    if (rows && current)
+        rows->quotedNames = groups.back().prepared->adapted->quotedNames;
     int changed = 0;
     for (std::size_t k = 0; k < results.size(); ++k)
-        take(results[k], k + 1 == steps.size(), rows, changed);
+        take(results[k], k + 1 == results.size(), rows, changed);
     return changed;
+}
+
+void PgConnection::flush() {
+    pipeline(std::nullopt, nullptr);
+}
+
+bool PgConnection::inTransaction() const {
+    return m_beginPending || PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
 }
 
 FieldKind PgConnection::kindOfType(unsigned int oid, int modifier) {
@@ -780,25 +844,33 @@ void PgConnection::collect(pg_result* result, ResultSet& rows) {
     }
 }
 
-// The outermost savepoint is the transaction itself (the server has savepoints only inside one).
+// The outermost savepoint is the transaction itself (the server has savepoints only inside one). Its
+// BEGIN goes with the transaction's first statement; a transaction that ran none costs no round trip.
 void PgConnection::savepoint(const QString& name) {
     std::lock_guard lock(mutex());
     reconnectIfLost();
-    if (PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
-        exec(QStringLiteral("BEGIN"));
+    if (!inTransaction()) {
+        m_beginPending = true;
         m_outerSavepoint = name;
-    } else {
-        exec(QStringLiteral("SAVEPOINT ") + name);
+        return;
     }
+    flush();
+    command(QStringLiteral("SAVEPOINT ") + name);
 }
 
+// Statements still queued belong to the work undone: they are dropped unsent.
 void PgConnection::rollbackTo(const QString& savepoint) {
     std::lock_guard lock(mutex());
+    m_queued.clear();
     if (savepoint == m_outerSavepoint) {
         m_outerSavepoint.clear();
-        exec(QStringLiteral("ROLLBACK"));
+        if (m_beginPending) {
+            m_beginPending = false;
+            return;
+        }
+        command(QStringLiteral("ROLLBACK"));
     } else {
-        exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1").arg(savepoint));
+        command(QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1").arg(savepoint));
     }
 }
 
@@ -806,7 +878,8 @@ void PgConnection::release(const QString& savepoint) {
     std::lock_guard lock(mutex());
     if (savepoint != m_outerSavepoint) {
         try {
-            exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+            flush();
+            command(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
         } catch (const DatabaseError&) {
             rollbackTo(savepoint);
             throw;
@@ -814,12 +887,23 @@ void PgConnection::release(const QString& savepoint) {
         return;
     }
     m_outerSavepoint.clear();
+    if (m_beginPending && m_queued.empty()) {
+        m_beginPending = false;
+        return;
+    }
+    try {
+        flush();
+    } catch (const DatabaseError&) {
+        if (PQstatus(m_conn) == CONNECTION_OK)
+            command(QStringLiteral("ROLLBACK"));
+        throw;
+    }
     // A transaction spoiled by an error is rolled back by COMMIT without a word: say it.
     if (PQtransactionStatus(m_conn) != PQTRANS_INTRANS) {
-        exec(QStringLiteral("ROLLBACK"));
+        command(QStringLiteral("ROLLBACK"));
         throw DatabaseError(QStringLiteral("Transação desfeita: um comando dela falhou"));
     }
-    exec(QStringLiteral("COMMIT"));
+    command(QStringLiteral("COMMIT"));
 }
 
 std::shared_ptr<Connection> openPostgres(const QString& name, const QString& user, OpenMode mode,

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 struct pg_conn;
 struct pg_result;
@@ -28,6 +29,9 @@ public:
     ~PgConnection() override;
 
     int execute(const QString& oracleSql, const QHash<QString, Variant>& params, ResultSet* rows) override;
+    // Inside a transaction, a statement already prepared waits and goes with the next one, in its
+    // round trip (or with the commit); its failure is raised there. Otherwise it runs now.
+    void executeWithNext(const QString& oracleSql, const QHash<QString, Variant>& params) override;
     // Runs server text as it stands (the layer's own statements, whole scripts). Throws DatabaseError.
     void exec(const QString& serverSql);
     // The first column of the first row of server text; an empty string for NULL or no row.
@@ -61,7 +65,15 @@ private:
     // The bound values of each step, as the server inferred each parameter.
     std::vector<std::vector<Value>> valuesOf(const Prepared& prepared, const QHash<QString, Variant>& params);
     int run(const Prepared& prepared, const QHash<QString, Variant>& params, ResultSet* rows);
-    int runInSavepoint(const Prepared& prepared, const QHash<QString, Variant>& params, ResultSet* rows);
+    // A prepared statement with its values, to go in a pipeline.
+    struct Queued {
+        std::shared_ptr<Prepared> prepared;
+        std::vector<std::vector<Value>> values;
+    };
+    int pipeline(std::optional<Queued> current, ResultSet* rows);
+    void flush(); // sends what is owed: the pending BEGIN, the queued statements
+    bool inTransaction() const;
+    void command(const QString& serverSql); // a control statement, as it stands, now
     void take(pg_result* result, bool last, ResultSet* rows, int& changed);
     void collect(pg_result* result, ResultSet& rows);
     FieldKind kindOfType(unsigned int oid, int modifier);
@@ -78,7 +90,9 @@ private:
     QHash<unsigned int, FieldKind> m_typeKinds;                       // types beyond the built-in ones
     QHash<QString, bool> m_tables;
     int m_nextStatement = 0;
-    QString m_outerSavepoint; // the savepoint that opened the transaction
+    QString m_outerSavepoint;     // the savepoint that opened the transaction
+    bool m_beginPending = false;  // the transaction is open for the layer; its BEGIN not sent yet
+    std::vector<Queued> m_queued; // statements to send with the next one (executeWithNext)
     std::chrono::steady_clock::time_point m_lastReconnect{};
     std::atomic<long> m_roundTrips = 0;
     std::atomic<long long> m_waitNs = 0;

@@ -193,6 +193,13 @@ void TQuery::execSql() {
     m_rowsAffected = run(*conn, sql(), paramValues(), nullptr);
 }
 
+void TQuery::execSqlWithNext() {
+    close();
+    const std::shared_ptr<db::Connection> conn = connect();
+    conn->executeWithNext(sql(), paramValues());
+    m_rowsAffected = 0;
+}
+
 void TQuery::close() {
     if (m_attachedTo) {
         m_attachedTo->detach(this);

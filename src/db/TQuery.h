@@ -75,6 +75,9 @@ public:
 
     void open();    // runs a query and fetches its rows; throws DatabaseError
     void execSql(); // runs a statement or a BEGIN ... END; block
+    // A statement whose result is not read (a row lock): on a server, inside a transaction, it goes
+    // with the connection's next statement, which raises its failure.
+    void execSqlWithNext();
     void close();
     bool active() const { return m_active; }
     int rowsAffected() const { return m_rowsAffected; }

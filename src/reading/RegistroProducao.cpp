@@ -58,7 +58,7 @@ void TThreadLeitura::BloquearLinha(const QString& tabela, const QString& chave, 
     TQuery linha;
     linha.setSql(QStringLiteral("select %2 from %1 where %2 = :chave for update").arg(tabela, chave));
     linha.paramByName(QStringLiteral("chave")).setAsFloat(valor);
-    linha.open();
+    linha.execSqlWithNext(); // the lock goes with the reading's next statement
 }
 
 void TThreadLeitura::ProcessarLeitura() {

@@ -203,6 +203,45 @@ TEST_F(QueryTest, AFailedStatementInsideATransactionLeavesTheRestOfIt) {
     EXPECT_EQ(count(), 2);
 }
 
+// A statement sent with the next one (on the server, in its round trip) has run before that one reads,
+// runs at the commit when no statement follows, fails in the next statement without spoiling the
+// transaction, and is undone unsent by a rollback.
+TEST_F(QueryTest, AStatementSentWithTheNextOneKeepsItsPlaceInTheTransaction) {
+    TQuery q;
+    q.setSql(QStringLiteral("insert into KAPRO_PCP.CAIXA (id, peso, nome) values (to_number(:id), 1, 'x')"));
+    const auto comOProximo = [&](const char* id) {
+        q.paramByName(QStringLiteral("ID")).setAsString(QLatin1String(id));
+        q.execSqlWithNext();
+    };
+    {
+        Transaction t;
+        q.paramByName(QStringLiteral("ID")).setAsString(QStringLiteral("1"));
+        q.execSql(); // prepared: the next ones may wait for company
+        comOProximo("2");
+        EXPECT_EQ(count(), 2);
+        comOProximo("3");
+        t.commit();
+    }
+    EXPECT_EQ(count(), 3);
+    {
+        Transaction t;
+        EXPECT_THROW(
+            {
+                comOProximo("x"); // no number
+                count();
+            },
+            DatabaseError);
+        insert(4, 1.0, QStringLiteral("d"));
+        t.commit();
+    }
+    EXPECT_EQ(count(), 4);
+    {
+        Transaction t;
+        comOProximo("5");
+    }
+    EXPECT_EQ(count(), 4);
+}
+
 TEST_F(QueryTest, DatabaseErrorsCarryTheDatabaseMessageWithoutValues) {
     TQuery q;
     q.setSql(QStringLiteral("select nada from kapro_pcp.caixa where nome = :segredo"));
