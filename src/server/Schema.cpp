@@ -11,7 +11,7 @@ namespace {
 
 // The schema this program creates and works with. Raise it with every change to schema.sql that a
 // file already in use needs, and add the step that brings a file of the previous version up to it.
-constexpr int kSchemaVersion = 5;
+constexpr int kSchemaVersion = 6;
 
 // The running totals of lot entries (tables, the triggers that keep them, and the statements that
 // sum them from the rows): part of a new database, and the step to version 3.
@@ -21,8 +21,12 @@ const char* const kRunningTotals = "totais.sql";
 // of sql/ (the embedded file) with its twin of the same name in pg/ (a PostgreSQL server). Version 0
 // is a file of this station written before the schema kept its version: the schema script, whose
 // statements leave existing objects alone, completes it (a server's database always has a version).
-const char* const kUpgradeSteps[] = {"schema.sql", "upgrade_situacao_etiqueta.sql", kRunningTotals,
-                                     "upgrade_sucesso_unico.sql", "upgrade_pre_etiqueta_separada.sql"};
+const char* const kUpgradeSteps[] = {"schema.sql",
+                                     "upgrade_situacao_etiqueta.sql",
+                                     kRunningTotals,
+                                     "upgrade_sucesso_unico.sql",
+                                     "upgrade_pre_etiqueta_separada.sql",
+                                     "upgrade_lotes_do_dia.sql"};
 static_assert(std::size(kUpgradeSteps) == kSchemaVersion);
 
 QString fileScript(const char* name) {

@@ -197,6 +197,8 @@ const char* const kAddedByVersion[] = {
     "DROP INDEX \"kapro_pcp.ux_producao_automatica_sucesso\";",
     // 5: the day's separated pre-labels
     "DROP INDEX \"kapro_pcp.ix_pre_etiqueta_dia_separada\";",
+    // 6: the day's highest lot sequence
+    "DROP INDEX \"kapro_pcp.ix_lote_separacao_dia_sequencia\";",
 };
 
 // A file of each earlier version, upgraded, has the schema of a new file.
@@ -371,6 +373,8 @@ TEST_F(SchemaTest, ProductionStatementsUseIndexes) {
         {"SELECT max(id_lote_separacao) FROM \"kapro_pcp.lote_separacao\" WHERE data_lote = 46000 "
          "AND sequencial_produto = 1",
          "ix_lote_separacao_data"},
+        {"SELECT max(l.sequencia_lote) FROM \"kapro_pcp.lote_separacao\" l WHERE l.data_lote = 46000",
+         "ix_lote_separacao_dia_sequencia"},
         {"SELECT * FROM \"kapro_pcp.parametro_balanca\" WHERE estacao = 'X' AND codigo_empresa = 1",
          "autoindex"},
         {"SELECT * FROM \"kapro_pcp.item_tabela_pcp\" WHERE id_tabela_pcp = 100", "ix_item_tabela_pcp_ordem"},

@@ -132,12 +132,18 @@ QString schemaOf(const QString& database) {
     return lines;
 }
 
-// Takes a new database back to what an earlier version of the program left: without the index of the
-// day's separated pre-labels (before version 5), without the unique rule of success rows (before
+// Takes a new database back to what an earlier version of the program left: with the day's lots indexed
+// by day and product alone (before version 6), without the index of the day's separated pre-labels
+// (before version 5), without the unique rule of success rows (before
 // version 4), without the running totals (before version 3), without the label outcome (before
 // version 2), and with an older program's routines (one conversion missing).
 QString asVersion(int version) {
     QString sql = QStringLiteral("DROP FUNCTION kapro_nls.texto(numeric);");
+    if (version < 6)
+        sql += QStringLiteral("DROP INDEX kapro_pcp.ix_lote_separacao_dia_produto, "
+                              "kapro_pcp.ix_lote_separacao_dia_sequencia;"
+                              "CREATE INDEX ix_lote_separacao_data ON kapro_pcp.lote_separacao "
+                              "(data_lote, sequencial_produto);");
     if (version < 5)
         sql += QStringLiteral("DROP INDEX kapro_pcp.ix_pre_etiqueta_dia_separada;");
     if (version < 4)

@@ -642,8 +642,12 @@ CREATE TABLE IF NOT EXISTS kapro_pcp.lote_separacao (
     total_amostras numeric(18),
     situacao text
 );
-CREATE INDEX IF NOT EXISTS ix_lote_separacao_data
-    ON kapro_pcp.lote_separacao (data_lote, sequencial_produto);
+-- A product's newest lot of a day and the day's highest lot sequence are the first entry of a range,
+-- whatever the day's lots.
+CREATE INDEX IF NOT EXISTS ix_lote_separacao_dia_produto
+    ON kapro_pcp.lote_separacao (data_lote, sequencial_produto, id_lote_separacao);
+CREATE INDEX IF NOT EXISTS ix_lote_separacao_dia_sequencia
+    ON kapro_pcp.lote_separacao (data_lote, sequencia_lote);
 
 -- Pre-labels printed by the packing step; the reading links each to its box.
 CREATE TABLE IF NOT EXISTS kapro_pcp.pre_etiqueta (

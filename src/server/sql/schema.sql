@@ -627,8 +627,13 @@ CREATE TABLE IF NOT EXISTS "kapro_pcp.lote_separacao" (
     total_amostras INTEGER,
     situacao TEXT
 );
+-- A product's lots of a day end with their ids (the rowid), so its newest lot is the first entry of a
+-- range; so is the day's highest lot sequence, by the second index. A box costs the same whatever the
+-- day's lots.
 CREATE INDEX IF NOT EXISTS "kapro_pcp.ix_lote_separacao_data"
     ON "kapro_pcp.lote_separacao" (data_lote, sequencial_produto);
+CREATE INDEX IF NOT EXISTS "kapro_pcp.ix_lote_separacao_dia_sequencia"
+    ON "kapro_pcp.lote_separacao" (data_lote, sequencia_lote);
 
 -- Pre-labels printed by the packing step; the reading links each to its box.
 CREATE TABLE IF NOT EXISTS "kapro_pcp.pre_etiqueta" (
