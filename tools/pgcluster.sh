@@ -12,9 +12,6 @@
 # The role "kapro" is the cluster's superuser, trusted on the private socket only, so tests may create
 # databases and roles. Other roles log in with a password (SCRAM), on the socket or on 127.0.0.1 at
 # the cluster's port; "kapro" has no password, so TCP never lets it in.
-# The cluster trades durability for speed (fsync, synchronous_commit and full_page_writes off), as
-# tests may; with KAPRO_PG_DURABLE=1 at start it runs with them on, as a plant's server does
-# (benchmarks and crash trials).
 # The server refuses to run as root; when run as root the cluster belongs to an unprivileged system
 # user (postgres when it exists, else nobody).
 set -euo pipefail
@@ -103,9 +100,6 @@ start() {
     while :; do
         # A fresh port each start: the one taken last time may be busy now.
         echo "port = $(free_port)" >"$DATA/postgresql.auto.conf"
-        if [ "${KAPRO_PG_DURABLE:-0}" = 1 ]; then
-            printf 'fsync = on\nsynchronous_commit = on\nfull_page_writes = on\n' >>"$DATA/postgresql.auto.conf"
-        fi
         chown --reference="$DATA" "$DATA/postgresql.auto.conf"
         if as_owner "$PG_BIN/pg_ctl" -D "$DATA" -l "$DIR/server.log" -w -t 60 start >/dev/null; then
             break
