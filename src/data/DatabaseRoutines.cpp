@@ -1,10 +1,7 @@
 #include "data/DatabaseRoutines.h"
 
-#include "data/UsoLayoutDiario.h"
 #include "db/DatabaseError.h"
-#include "db/TDatabase.h"
 #include "db/TQuery.h"
-#include "platform/DateTime.h"
 
 #include <QSysInfo>
 #include <stdexcept>
@@ -203,19 +200,12 @@ void ExcluiClausulaIn(std::int32_t chave) {
 }
 
 void AtualizaUtilizacaoLayout(const QString& dataBaseName, double idLayoutExp) {
-    static UsoLayoutDiario usos; // lives until the process ends
-    const double agora = nowDateTime();
-    const TDatabase* base = TDatabase::find(dataBaseName);
-    if (base && base->connected() && usos.jaGravado(base->handle(), idLayoutExp, agora))
-        return;
     TQuery q(dataBaseName);
     q.addSql(QStringLiteral(" begin "));
     q.addSql(QStringLiteral("   kapro_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); "));
     q.addSql(QStringLiteral(" end; "));
     q.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(idLayoutExp);
     q.execSql();
-    if (const TDatabase* conectada = TDatabase::find(dataBaseName)) // the write connects it if need be
-        usos.gravado(conectada->handle(), idLayoutExp, agora);
 }
 
 QString HexParaUnicode(const QString& hex) {

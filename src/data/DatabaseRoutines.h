@@ -51,9 +51,8 @@ void InsereClausulaIn(std::int32_t chave, const Variant& valor);
 // Deletes every value stored under chave.
 void ExcluiClausulaIn(std::int32_t chave);
 
-// Records that a label export layout was used today, on the connection named dataBaseName: written
-// at its first use of the day on that connection, a no-op for the rest of the day. Run it outside a
-// transaction: a write rolled back with its caller's work is not made again that day.
+// Records that a label export layout has just been used, on the connection named dataBaseName (in
+// the caller's transaction when it holds one: a box's reading writes it with the box).
 void AtualizaUtilizacaoLayout(const QString& dataBaseName, double idLayoutExp);
 
 // Text of a hexadecimal dump of UTF-16 little-endian bytes ("41004200" -> "AB"). Decoding stops at

@@ -383,12 +383,14 @@ void PgConnection::fail(pg_result* result) {
         message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const QString sqlState = state ? QString::fromLatin1(state) : QString();
+    const char* rule = result ? PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME) : nullptr;
+    const QString constraint = rule ? QString::fromUtf8(rule) : QString();
     PQclear(result);
     if (PQstatus(m_conn) != CONNECTION_OK)
         throw DatabaseError(
             QStringLiteral("Conexão com o banco de dados %1 perdida: %2").arg(path(), message),
             sqlState.isEmpty() ? QStringLiteral("08006") : sqlState);
-    throw DatabaseError(message, sqlState);
+    throw DatabaseError(message, sqlState, constraint);
 }
 
 // A lost connection is opened again before the next statement that starts outside a transaction

@@ -189,6 +189,11 @@ QString listaParametros(const TQuery& dados, const std::vector<ValorParametro>& 
     return lista + QStringLiteral("Total parametros: ") + QString::number(nomes.size());
 }
 
+// Whether the worker records the use of a layout it prints: not when the requester already did.
+bool gravarUsoLayout(const TEtiqueta& etiqueta, double idLayout) {
+    return idLayout != 0 && !(etiqueta.usoLayoutGravado && idLayout == etiqueta.idLayoutImpressao);
+}
+
 } // namespace
 
 bool TGeraEtiquetaTesteira::ImprimirEtiqueta(bool secundaria) {
@@ -230,7 +235,7 @@ bool TGeraEtiquetaTesteira::imprimirZpl(const TQuery& cabecalho, double idLayout
         lista.Add(v.nome, v.tipo, v.valor);
     try {
         return ImprimirLayoutEtiqueta(lista, etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, idLayout,
-                                      QString());
+                                      QString(), gravarUsoLayout(etiqueta, idLayout));
     } catch (const std::exception& e) {
         mostrar(QString::fromStdString(e.what()), 20);
         return false;
@@ -261,7 +266,7 @@ bool TGeraEtiquetaTesteira::imprimirTexto(const TQuery& cabecalho, double idLayo
         resultado = false;
     }
     Impressaodll = false;
-    if (idLayout != 0)
+    if (gravarUsoLayout(etiqueta, idLayout))
         AtualizaUtilizacaoLayout(dataBaseNameThread, idLayout);
     if (arquivoPronto) {
         resultado = etiqueta.usaSpoolImpressora

@@ -147,6 +147,9 @@ struct TEtiqueta {
     bool validaIdiomaProduto = false;
     Variant idIdioma;
     double idLayoutImpressao = 0;
+    // The requester recorded the use of idLayoutImpressao with its own rows (a box's reading does, in
+    // the box's transaction); the worker then does not record it again.
+    bool usoLayoutGravado = false;
     double idLayoutImpressaoSecundaria = 0;
     bool imprimeCodigoFabricaCodBar = false;
     QString codigoFabricaCodBar;

@@ -133,7 +133,8 @@ PParametrosEtiqueta TParametrosEtiquetaList::GetParam(const QString& paramName) 
 }
 
 bool ImprimirLayoutEtiqueta(const TParametrosEtiquetaList& parametros, const QString& porta,
-                            const QString& sqlFixa, double idLayout, const QString& resolucao) {
+                            const QString& sqlFixa, double idLayout, const QString& resolucao,
+                            bool gravarUso) {
     const QString resolucaoUsada = resolucao.isEmpty() ? resolucaoDaEstacao() : resolucao;
     const QString id = formatNumber(idLayout);
     LayoutZpl layout = lerLayout(idLayout, resolucaoUsada);
@@ -146,7 +147,8 @@ bool ImprimirLayoutEtiqueta(const TParametrosEtiquetaList& parametros, const QSt
     dados.open();
     for (dados.first(); !dados.eof(); dados.next()) {
         EnviarTextoImpressora(preencherZpl(layout.zpl, colunasDaLinha(dados)), porta);
-        AtualizaUtilizacaoLayout(kBaseDados, idLayout);
+        if (gravarUso)
+            AtualizaUtilizacaoLayout(kBaseDados, idLayout);
     }
     return true;
 }

@@ -38,12 +38,14 @@ private:
 
 // Prints one label per row of the layout's data SQL (or of sqlFixa when not empty) to porta, with
 // the ZPL of the printer resolution ("1" 203, "2" 300, "3" 600 dpi; empty: the station's, from its
-// scale parameters, "1" when it has none or its value is empty). Returns true once every row was
-// sent. Throws std::runtime_error with the operator's message for a missing layout, data SQL or ZPL,
-// a resolution other than the three, a parameter the list lacks or cannot bind, and a port failure;
-// database errors propagate as DatabaseError.
+// scale parameters, "1" when it has none or its value is empty), recording the layout's use with
+// each label unless gravarUso is false. Returns true once every row was sent. Throws
+// std::runtime_error with the operator's message for a missing layout, data SQL or ZPL, a resolution
+// other than the three, a parameter the list lacks or cannot bind, and a port failure; database
+// errors propagate as DatabaseError.
 bool ImprimirLayoutEtiqueta(const TParametrosEtiquetaList& parametros, const QString& porta,
-                            const QString& sqlFixa, double idLayout, const QString& resolucao);
+                            const QString& sqlFixa, double idLayout, const QString& resolucao,
+                            bool gravarUso = true);
 
 // Sends a label text to porta, as UTF-8 followed by CR LF: "TSPRN" is the default printer, a
 // "tcp://HOST:PORT" port a network printer, anything else a device or file (created or truncated).

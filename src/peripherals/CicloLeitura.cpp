@@ -102,8 +102,13 @@ QString CicloLeitura::pesar() {
     m_estado.pesagemAtiva = true;
     m_fontes.sincronizar();
     const bool rede = m_parametro.balancaComunicacao == u"I";
-    m_fontes.pacotesBalanca(); // received before the box was on the scale
-    m_fontes.retirarRede();
+    // A line without a window length weighs in one turn: the frames already received are all it has.
+    // A timed window drops them: they came before the box was on the scale.
+    const bool umaVolta = m_estado.vLimite <= 0;
+    if (!umaVolta) {
+        m_fontes.pacotesBalanca();
+        m_fontes.retirarRede();
+    }
     m_balanca.iniciarPesagem();
     const QByteArray comando = CaracterDeCodigo(m_parametro.ComandoLeituraPrix).toLatin1();
     const int pausa = std::max(kPausaJanelaMs, m_parametro.TempoEspera);

@@ -4,7 +4,9 @@
 // (25 pre-label characters + weight in grams + "g"). Runs on the reading thread.
 //
 // The weighing window belongs to the box on the scale:
-// - everything received before it opens is dropped (packets, network text, the parser's state);
+// - everything received before it opens is dropped (packets, network text, the parser's state),
+//   except on a line without a window length (timeout_pesagem null or 0): its window is one turn,
+//   which reads the frames received while the station waited for the scan;
 // - every frame received in it is parsed, so a fast scale is read whole and no backlog builds;
 // - only frames whose own weight field was read count (see TBalanca);
 // - the weight taken is the last stable one; when the scale can tell motion and only weights in

@@ -25,12 +25,23 @@ bool preEtiquetaUtilizada(TQuery& aux, const QString& numeroCaixa) {
 
 void abrirPreEtiqueta(TQuery& aux, const QString& numeroCaixa) {
     aux.setSql(QStringLiteral(" select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra,"));
-    aux.addSql(QStringLiteral("        pe.data_coleta_amostra, l.codigo_empresa"));
+    aux.addSql(QStringLiteral("        pe.data_coleta_amostra, l.codigo_empresa,"));
+    aux.addSql(QStringLiteral("        (select p.codigo_produto from kapro_ven.produto p"));
+    aux.addSql(
+        QStringLiteral("          where p.sequencial_produto = pe.sequencial_produto) codigo_produto"));
     aux.addSql(QStringLiteral("   from kapro_pcp.pre_etiqueta pe, kapro_pcp.linha_producao l"));
     aux.addSql(QStringLiteral("  where l.id_linha_producao = pe.id_linha_producao"));
     aux.addSql(QStringLiteral("    and pe.id_pre_etiqueta = :id_pre_etiqueta"));
     aux.paramByName(QStringLiteral("id_pre_etiqueta")).setAsInteger(inteiroDoTexto(numeroCaixa));
     aux.open();
+}
+
+// A code whose product is not its pre-label's was not printed for that box (a misread or a label of
+// another box): it is no box of the packing, and it does not use the pre-label up. A pre-label
+// without a product says nothing.
+bool produtoDeOutraPreEtiqueta(const TQuery& aux, const QString& codigoProduto) {
+    return !campoNulo(aux, QStringLiteral("codigo_produto")) &&
+           numeroCampo(aux, QStringLiteral("codigo_produto")) != codigoProduto.toDouble();
 }
 
 } // namespace
@@ -54,7 +65,7 @@ void TThreadLeitura::DecodificarLeitura() {
 
     if (vERRO.isEmpty()) {
         abrirPreEtiqueta(*Q_Aux, FNumeroCaixa);
-        if (Q_Aux->isEmpty()) {
+        if (Q_Aux->isEmpty() || produtoDeOutraPreEtiqueta(*Q_Aux, FCodigoProduto)) {
             vERRO = erroLeitura(QStringLiteral("ERROR_0004"));
         } else {
             vLinhaProducao = Q_Aux->fieldByName(QStringLiteral("id_linha_producao")).asInteger();

@@ -8,8 +8,6 @@
 #include "reading/RegrasLeitura.h"
 #include "reading/TThreadLeitura.h"
 
-#include <algorithm>
-
 namespace kapro {
 
 using namespace leitura;
@@ -20,6 +18,19 @@ QString erroOutraOrdem(const Variant& ordem, double restante) {
     return QStringLiteral("ERROR_0022: Operação não permitida! A O.P ( ") + textoId(ordem) +
            QStringLiteral(" ), falta pesar ") + formatarMascara(restante, QStringLiteral("#,##0.00")) +
            QStringLiteral(" Kg, é necessário concluir a mesma!");
+}
+
+// The total of the pre-label listing (TOTAL_PESO_LIQUIDO: the lot's pre-labels of the day), over
+// every order.
+double pesoLiquidoDoLote(TQuery& aux, double idLote, double data) {
+    aux.setSql(QStringLiteral(" select nvl(sum(pe.peso_liquido), 0) peso_lote"));
+    aux.addSql(QStringLiteral("   from kapro_pcp.pre_etiqueta pe"));
+    aux.addSql(QStringLiteral("  where pe.id_lote_separacao = :id_lote_separacao"));
+    aux.addSql(QStringLiteral("    and trunc(pe.data_criacao) = :data_producao"));
+    aux.paramByName(QStringLiteral("id_lote_separacao")).setAsFloat(idLote);
+    aux.paramByName(QStringLiteral("data_producao")).setAsDateTime(data);
+    aux.open();
+    return numeroCampo(aux, QStringLiteral("peso_lote"));
 }
 
 } // namespace
@@ -117,10 +128,11 @@ void TThreadLeitura::ProcessarLoteSeparacao() {
     if (!vERRO.isEmpty())
         return;
 
-    // The lot's own produced weight counts the boxes of every order that fills it (lines with orders
-    // of their own share a lot); the total of the pre-labels counts this order's only.
-    const double totalComCaixa =
-        std::max(totalLote, numeroCampo(lote, QStringLiteral("PESO_PRODUZIDO"))) + peso;
+    // The lot with this box: the net weight of its pre-labels, of every order that fills it (lines
+    // with orders of their own share a lot), each pre-label once. On a lot of one order that is the
+    // order's total; the lot's produced weight is no measure, as it counts a box read again (a
+    // sample) once more at every reading.
+    const double totalComCaixa = pesoLiquidoDoLote(*Q_Aux, loteAtual, data) + peso;
     const double limiteLote = numeroCampo(lote, QStringLiteral("PESO_LIMITE_LOTE"));
     const bool loteCheio =
         totalComCaixa > limiteLote && qtdAmostras == numeroCampo(lote, QStringLiteral("TOTAL_AMOSTRAS"));

@@ -198,18 +198,28 @@ QString TThreadLeitura::CapturarLeituraPlc() {
             vERRO = leitura::erroLeitura(QStringLiteral("ERROR_9996"));
         }
         if (identificador == QLatin1String("1")) {
+            // The characters read before a failed read remain. A value that is no character code is
+            // the PLC's reading, bad as it is: it is recorded once and acknowledged, so the line goes
+            // on. A tag the client cannot read is acknowledged only when characters came before it
+            // (as any reading); else the PLC keeps the reading and the next pass tries again.
+            bool valorInvalido = false;
             try {
-                QStringList valores;
-                for (int i = 0; i <= QtdeTagLeitura; ++i) {
+                for (int i = 0; i <= QtdeTagLeitura && !valorInvalido; ++i) {
                     const QString valor =
                         tags().read(plc.myconnectionhandle, plc.mygrouphandle,
                                     plc.myitemhandle.at(static_cast<size_t>(i)), &instante, &plc.myquality);
                     plc.myitemdata.at(static_cast<size_t>(i)) = valor;
-                    valores << valor;
+                    valorInvalido = !leitura::acrescentarTag(resultado, valor);
                 }
-                resultado = leitura::leituraDasTags(valores);
             } catch (const std::exception&) {
                 vERRO = leitura::erroLeitura(QStringLiteral("ERROR_9997"));
+            }
+            if (valorInvalido) {
+                vERRO = leitura::erroLeitura(QStringLiteral("ERROR_9997"));
+                Monitoragem(QStringLiteral("Valor de tag inválido na leitura: ") + resultado);
+                if (resultado.isEmpty()) // else the pass acknowledges it as any reading
+                    EnfileirarSincronizar();
+                return resultado;
             }
         }
     }

@@ -141,10 +141,9 @@ void TThreadLeitura::CalcularDatas() {
     const TQuery& d = *Q_DetalhesProduto;
     if (!campoNulo(d, QStringLiteral("data_producao")))
         data_producao = Variant::dateTime(numeroCampo(d, QStringLiteral("data_producao")));
-    // A slaughter date is a day: the server's clock gives it without the time of day.
-    data_abate = campoNulo(d, QStringLiteral("DATA_ABATE"))
-                     ? Variant::dateTime(std::floor(agora))
-                     : Variant::dateTime(numeroCampo(d, QStringLiteral("DATA_ABATE")));
+    // A slaughter date is a day, whether the order item or the server's clock gives it.
+    data_abate = Variant::dateTime(std::floor(
+        campoNulo(d, QStringLiteral("DATA_ABATE")) ? agora : numeroCampo(d, QStringLiteral("DATA_ABATE"))));
     if (!campoNulo(d, QStringLiteral("data_etiqueta")))
         data_impressa = Variant::dateTime(numeroCampo(d, QStringLiteral("data_etiqueta")));
     else

@@ -27,10 +27,15 @@ const QString kGeradoLoteEntrada = QStringLiteral("Gerado Lote Entrada");
 constexpr auto kPausaAntesDaRepeticao = std::chrono::milliseconds(100);
 
 // What the server reports when another station's reading ran into this one: a deadlock, a
-// serialization failure, or a unique rule (the other station recorded the pre-label first).
+// serialization failure, or a unique rule (the other station recorded the pre-label first). A
+// primary key that collides is no race (ids come from sequences, which never hand out a value
+// twice: the sequence is behind its table), and the embedded file has one writer at a time, so
+// nothing it reports is a race: both are the unexpected error they are.
 bool corridaEntreEstacoes(const DatabaseError& e) {
     const QString& estado = e.sqlState();
-    return estado == u"40P01" || estado == u"40001" || estado == u"23505";
+    if (estado == u"40P01" || estado == u"40001")
+        return true;
+    return estado == u"23505" && !e.constraint().isEmpty() && !e.constraint().endsWith(u"_pkey");
 }
 
 QString erroCorrida(const DatabaseError& e) {
@@ -74,8 +79,8 @@ void TThreadLeitura::ProcessarLeitura() {
                 throw;
             Monitoragem(QStringLiteral("Leitura desfeita por conflito no banco (%1): %2")
                             .arg(e.sqlState(), e.message()));
-            vERRO.clear();
             if (tentativa == 1) {
+                ZerarLeitura(); // the rerun starts as the first attempt did: none of its order, dates or ids
                 std::this_thread::sleep_for(kPausaAntesDaRepeticao);
                 continue;
             }
@@ -187,6 +192,12 @@ void TThreadLeitura::GravarProducao() {
     // it starts again (etiqueta::recuperarPendentes).
     log.paramByName(QStringLiteral("situacao_etiqueta")).setAsString(etiqueta::kPendente);
     log.execSql();
+
+    // The use of the box's label layout is written with the box, in the same commit; the label
+    // worker does not write it again (MontarEtiqueta).
+    const double layout = BuscarLayoutEtiqueta();
+    if (layout != 0)
+        AtualizaUtilizacaoLayout(QStringLiteral("Data_Base"), layout);
 }
 
 QString TThreadLeitura::GerarNumeroCaixa() {

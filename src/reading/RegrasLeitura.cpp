@@ -43,19 +43,15 @@ CamposLeitura cortarLeitura(const QString& leitura) {
     return c;
 }
 
-QString leituraDasTags(const QStringList& valores) {
-    QString leitura;
-    for (const QString& valor : valores) {
-        if (valor.isEmpty())
-            continue;
-        bool numero = false;
-        const int codigo = valor.trimmed().toInt(&numero);
-        // Only one UTF-16 unit per tag, and one that prints: a code outside it is a misread tag.
-        if (!numero || codigo < 0 || codigo > 0xFFFF || !QChar(static_cast<char16_t>(codigo)).isPrint())
-            throw std::runtime_error(QStringLiteral("valor de tag inválido: '%1'").arg(valor).toStdString());
-        leitura += QChar(static_cast<char16_t>(codigo));
-    }
-    return leitura;
+bool acrescentarTag(QString& leitura, const QString& valor) {
+    if (valor.isEmpty())
+        return true;
+    bool numero = false;
+    const int codigo = valor.trimmed().toInt(&numero);
+    if (!numero || codigo < 0 || codigo > 0xFF)
+        return false;
+    leitura += QChar(static_cast<char16_t>(codigo));
+    return true;
 }
 
 QString origemDoProcesso(const QString& tipoProcesso, const QString& anterior) {

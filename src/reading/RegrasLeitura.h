@@ -22,10 +22,11 @@ struct CamposLeitura {
 // Never throws.
 CamposLeitura cortarLeitura(const QString& leitura);
 
-// The reading string the PLC publishes over its data tags, in tag order: each tag holds the decimal
-// code of one printable character; an empty tag adds nothing. Throws std::runtime_error for any
-// other value (no number, out of range, or a control character), which is a failed read.
-QString leituraDasTags(const QStringList& valores);
+// Appends the character of one of the PLC's data tags to the reading string: the tag holds the
+// decimal code of one character, 0 to 255 (control codes too: the positions the reading does not use
+// may carry anything); an empty tag adds nothing. False for any other value (no whole number, or a
+// code outside 0 to 255): a failed read of the tag, which leaves the reading as it was.
+bool acrescentarTag(QString& leitura, const QString& valor);
 
 // Origin letter of the product line for a line process type; anything unknown keeps `anterior`.
 QString origemDoProcesso(const QString& tipoProcesso, const QString& anterior);

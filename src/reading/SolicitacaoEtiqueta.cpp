@@ -63,6 +63,7 @@ TEtiqueta TThreadLeitura::MontarEtiqueta(int qtdEtiquetas, const QString& numero
     etq.unidadeMedidaProduto = textoCampo(d, QStringLiteral("tipo_unidade_medida"));
     etq.idIdioma = Variant(idioma != 0 ? idioma : idioma_padrao);
     etq.idLayoutImpressao = BuscarLayoutEtiqueta();
+    etq.usoLayoutGravado = true; // by GravarProducao, with the box
     etq.portaImpressora = textoCampo(*Q_ParametrosProducao, QStringLiteral("PORTA_IMPRESSORA_1"));
     etq.pesoMinimo = peso_minimo;
     etq.pesoMaximo = peso_maximo;

@@ -137,6 +137,11 @@ void TThreadLeitura::LiberarQuerys() {
 void TThreadLeitura::ZeraVariaveisThread() {
     // The reader's queue keeps what came during the previous box: CapturarLeitura records it.
     retornos.vRetornoComPortBalanca.limpar();
+    FRetorno.clear();
+    ZerarLeitura();
+}
+
+void TThreadLeitura::ZerarLeitura() {
     vERRO.clear();
     vRelogioLeitura = 0;
     FCodigoProduto.clear();
@@ -144,7 +149,6 @@ void TThreadLeitura::ZeraVariaveisThread() {
     FPecas.clear();
     FPeso.clear();
     FSequencialProduto.clear();
-    FRetorno.clear();
     numero_op.clear();
     layout_padrao = true;
     data_producao = Variant::null();

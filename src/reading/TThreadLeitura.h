@@ -108,6 +108,7 @@ public:
     void ExecutaBotaoAtualizar(); // UI thread (queued)
     void DesconectarThread();     // UI thread: the panel stops the run
     void ZeraVariaveisThread();   // reading thread each pass; UI thread before start
+    void ZerarLeitura();          // the per-reading fields of ZeraVariaveisThread (not the reading string)
     void CriarQuerys();
     void LiberarQuerys();
     // Monitor line, time-stamped by the panel on the UI thread; returns at once.

@@ -1,6 +1,5 @@
 // The database utility routines on a fresh database (either back end), and the ones that need none.
 #include "data/U_Datamodule_Library.h"
-#include "data/UsoLayoutDiario.h"
 #include "db/DatabaseError.h"
 #include "db/TQuery.h"
 #include "fixtures/DbFixture.h"
@@ -182,8 +181,8 @@ TEST_F(Routines, ParametrosSessaoBDEReadsInOrderAndDeletesTheRows) {
     EXPECT_EQ(ParametrosSessaoBDE(), QString());
 }
 
-// The use date is written at a layout's first use of the day on a connection, then left alone.
-TEST_F(Routines, AtualizaUtilizacaoLayoutWritesOnceADayPerLayout) {
+// Every use writes the date: the layout's date is its latest use.
+TEST_F(Routines, AtualizaUtilizacaoLayoutWritesTheLatestUse) {
     db.exec(QStringLiteral("insert into kapro_ven.layout_exp (id_layout_exp) values (4)"));
     db.exec(QStringLiteral("insert into kapro_ven.layout_exp (id_layout_exp) values (5)"));
     const auto usado = [](int layout) {
@@ -199,31 +198,6 @@ TEST_F(Routines, AtualizaUtilizacaoLayoutWritesOnceADayPerLayout) {
     db.exec(QStringLiteral("update kapro_ven.layout_exp set data_utilizacao = :d"),
             {{"d", Variant::dateTime(1)}});
     AtualizaUtilizacaoLayout(QStringLiteral("DATA_BASE"), 4); // the second box of the day
-    EXPECT_EQ(usado(4), 1);
-    AtualizaUtilizacaoLayout(QStringLiteral("data_base"), 5);
-    EXPECT_NEAR(usado(5), nowDateTime(), 5 * kOneSecond);
-}
-
-TEST(UsoLayoutDiario, OnePerLayoutConnectionAndDay) {
-    UsoLayoutDiario usos;
-    const double dia = 46000.25;
-    usos.gravado(1, 4, dia);
-    const struct {
-        DbHandle conexao;
-        double layout;
-        double quando;
-        bool gravado;
-    } casos[] = {
-        {1, 4, dia + 0.7, true},   // later the same day
-        {1, 5, dia, false},        // another layout
-        {2, 4, dia, false},        // another connection
-        {1, 4, dia - 0.3, false},  // the day before
-        {1, 4, dia + 0.75, false}, // the next day
-    };
-    for (const auto& c : casos)
-        EXPECT_EQ(usos.jaGravado(c.conexao, c.layout, c.quando), c.gravado)
-            << c.conexao << " " << c.layout << " " << c.quando;
-    usos.gravado(1, 5, dia + 1); // a new day forgets the one before
-    EXPECT_FALSE(usos.jaGravado(1, 4, dia + 1));
-    EXPECT_TRUE(usos.jaGravado(1, 5, dia + 1.5));
+    EXPECT_NEAR(usado(4), nowDateTime(), 5 * kOneSecond);
+    EXPECT_EQ(usado(5), 1); // another layout is left alone
 }

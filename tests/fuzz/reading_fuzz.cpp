@@ -1,6 +1,7 @@
 // Decoding a reading: any scanned text is cut into fields without raising, and the numbers that
-// later steps convert are convertible whenever the reading says they are; any PLC tag values give a
-// printable reading or a failed read, and a reading survives the trip through its tag values.
+// later steps convert are convertible whenever the reading says they are; any PLC tag values give
+// characters of codes 0 to 255 up to a failed read, and a reading survives the trip through its tag
+// values.
 #include "Fuzz.h"
 #include "reading/RegrasLeitura.h"
 
@@ -32,17 +33,15 @@ void checkScan(const QString& scan) {
 
 void checkTags(const QStringList& values) {
     QString reading;
-    try {
-        reading = leituraDasTags(values);
-    } catch (const std::runtime_error&) {
-        return; // a failed read
-    }
-    QStringList again;
+    for (const QString& value : values)
+        if (!acrescentarTag(reading, value))
+            break; // a failed read keeps the characters before it
+    QString again;
     for (const QChar ch : reading) {
-        FUZZ_CHECK(ch.isPrint(), QString::number(ch.unicode()));
-        again << QString::number(ch.unicode());
+        FUZZ_CHECK(ch.unicode() <= 0xFF, QString::number(ch.unicode()));
+        FUZZ_CHECK(acrescentarTag(again, QString::number(ch.unicode())), QString::number(ch.unicode()));
     }
-    FUZZ_CHECK(leituraDasTags(again) == reading, reading);
+    FUZZ_CHECK(again == reading, reading);
 }
 
 } // namespace

@@ -44,6 +44,20 @@ TEST_F(LayoutZpl, EveryRowIsOneLabelFromAFreshCopy) {
                   QStringLiteral("^XA^FDC%1^FS^FDAbc^FS^FDC%1^XZ\r\n").arg(i + 1).toUtf8());
 }
 
+// Each label records the layout's use, unless its requester already did (a box's reading, with the box).
+TEST_F(LayoutZpl, TheUseIsRecordedUnlessTheRequesterDid) {
+    const auto id = db.layout({{"sql", "SELECT 1 A FROM DUAL"}, {"layout_etiqueta", "^XA^XZ"}});
+    const auto usado = [&] {
+        return db.scalar(QStringLiteral("SELECT data_utilizacao FROM kapro_ven.layout_exp")).isEmptyOrNull()
+                   ? QStringLiteral("não")
+                   : QStringLiteral("sim");
+    };
+    EXPECT_TRUE(ImprimirLayoutEtiqueta({}, porta(), QString(), static_cast<double>(id), "1", false));
+    EXPECT_EQ(usado(), QStringLiteral("não"));
+    EXPECT_TRUE(ImprimirLayoutEtiqueta({}, porta(), QString(), static_cast<double>(id), "1"));
+    EXPECT_EQ(usado(), QStringLiteral("sim"));
+}
+
 // A resolution without a ZPL column fails with its reason instead of sending nothing as if printed.
 TEST_F(LayoutZpl, NoRowsPrintNothingAndAnUnknownResolutionFails) {
     const auto vazio = db.layout({{"sql", "SELECT 1 A FROM DUAL WHERE 1 = 0"}});

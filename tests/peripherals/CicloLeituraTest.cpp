@@ -200,14 +200,30 @@ TEST_F(Ciclo, NoWeightInTheWindow) {
     EXPECT_FALSE(pesagemAtiva);
 }
 
-TEST_F(Ciclo, ZeroTimeoutIsAWindowOfOneTurnThatReadsNothingOlder) {
-    base.exec(QStringLiteral(
-        "update kapro_pcp.linha_producao set timeout_pesagem = null where id_linha_producao = 7"));
-    fontes.leitorSlot.gravar(QLatin1String(kPreEtiqueta));
-    fontes.balancaSlot.gravar(QStringLiteral("E 0002000")); // sent before the window opened
-    EXPECT_EQ(capturar(), QLatin1String(kPreEtiqueta));
-    EXPECT_EQ(vERRO, kErro0002);
-    EXPECT_TRUE(relogio.pausas.empty());
+// A line without a window length weighs in one turn: the frames that came while the station waited
+// for the scan are what it reads (a scale streaming a stable weight gives it), serial or network.
+TEST_F(Ciclo, NullOrZeroTimeoutIsOneTurnThatReadsTheFramesAlreadyThere) {
+    for (const char* timeout : {"null", "0"}) {
+        for (const char* comunicacao : {"S", "I"}) {
+            SCOPED_TRACE(std::string(timeout) + " " + comunicacao);
+            base.exec(QStringLiteral("update kapro_pcp.linha_producao set timeout_pesagem = %1 "
+                                     "where id_linha_producao = 7")
+                          .arg(QLatin1String(timeout)));
+            parametro.balancaComunicacao = QLatin1String(comunicacao);
+            vERRO.clear();
+            relogio.pausas.clear();
+            fontes.leitorSlot.gravar(QLatin1String(kPreEtiqueta));
+            for (const char* f : {"E 0012000", "E 0012345", "M 0000000"})
+                enviar(QLatin1String(f));
+            EXPECT_EQ(capturar(), QLatin1String(kPreEtiqueta) + QStringLiteral("12345g"));
+            EXPECT_EQ(vERRO, QString());
+            EXPECT_TRUE(relogio.pausas.empty());
+            // Nothing received: no weight.
+            fontes.leitorSlot.gravar(QLatin1String(kPreEtiqueta));
+            EXPECT_EQ(capturar(), QLatin1String(kPreEtiqueta));
+            EXPECT_EQ(vERRO, kErro0002);
+        }
+    }
 }
 
 TEST_F(Ciclo, NetworkScaleFramesAreAssembledFromTheStream) {

@@ -31,12 +31,18 @@ TEST(RegrasLeitura, CodigoDeZerosViraZeroELetrasNosNumerosTornamALeituraIlegivel
     EXPECT_TRUE(cortarLeitura(QStringLiteral("00001234A0000")).codigoProduto.isEmpty());
 }
 
-TEST(RegrasLeitura, TagsDoClpSaoCodigosDeCaracteresImprimiveis) {
-    EXPECT_EQ(leituraDasTags({"48", "", " 49 ", "103"}), QStringLiteral("01g"));
-    EXPECT_EQ(leituraDasTags({"231"}), QStringLiteral("ç"));
-    // Out of range values used to wrap ("65584" read as "0") or stand for no character at all.
-    for (const char* valor : {"65584", "-1", "65535", "0", "7", "13", "1114111", "abc", "4.8", "0x30"})
-        EXPECT_THROW(leituraDasTags({"48", QString::fromLatin1(valor)}), std::runtime_error) << valor;
+TEST(RegrasLeitura, TagsDoClpSaoCodigosDeCaracteres) {
+    QString leitura;
+    for (const char* valor : {"48", "", " 49 ", "103", "231", "0", "7", "255"})
+        EXPECT_TRUE(acrescentarTag(leitura, QString::fromLatin1(valor))) << valor;
+    EXPECT_EQ(leitura, QStringLiteral("01gç") + QChar(0) + QChar(7) + QChar(0xFF));
+    // Outside 0-255 or no whole number: a failed read, the reading stays as it was.
+    for (const char* valor :
+         {"256", "65584", "-1", "99999", "1114111", "abc", "1e3", "48.5", "4.8", "0x30"}) {
+        QString antes = QStringLiteral("01");
+        EXPECT_FALSE(acrescentarTag(antes, QString::fromLatin1(valor))) << valor;
+        EXPECT_EQ(antes, QStringLiteral("01")) << valor;
+    }
 }
 
 TEST(RegrasLeitura, OrigemSegueOTipoDeProcesso) {

@@ -119,6 +119,7 @@ TEST_F(CorridaNoServidor, UniqueRuleGivesUsedPreLabel) {
     outra.exec(QStringLiteral("COMMIT"));
 
     EXPECT_EQ(codigo(leitura.get()), QStringLiteral("ERROR_0005"));
+    EXPECT_EQ(thread->numero_op, QString()); // the rerun found the pre-label used before any order
     EXPECT_EQ(sucessos(), 1);
     EXPECT_EQ(db.count(QStringLiteral("kapro_pcp.lote_entrada")), 0);
     EXPECT_TRUE(etiquetas.empty());
