@@ -213,6 +213,36 @@ const std::vector<Cenario> kCenarios = {
      {{"ERROR_0008: Peso abaixo do permitido", 1, 100, false}},
      0},
 
+    // --- Pieces, weight, order item ---------------------------------------------------------------------
+    {"PiecesBelowTheItemsMinimum",
+     "BALANÇA",
+     nullptr,
+     {{1, 12.8, "0000102340000000001110000"}},
+     {{"ERROR_0011", 1, 100, false}},
+     0},
+    {"PiecesAboveTheItemsMaximum",
+     "BALANÇA",
+     nullptr,
+     {{1, 12.8, "0000102340000000001110250"}},
+     {{"ERROR_0012", 1, 100, false}},
+     0},
+    {"WeightAboveTheItemsMaximum", "BALANÇA", nullptr, {{1, 26.8}}, {{"ERROR_0009", 1, 100, false}}, 0},
+    // Hamburger: standard weight 10 kg, accepted from 9.8 to 10.3 kg net (tare 0.1 kg).
+    {"StandardWeightOutsideItsBand", "BALANÇA", nullptr, {{13, 10.5}}, {{"ERROR_0015", 13, 100, false}}, 0},
+    // At the scale station the box that reaches the item's quantity (kg) concludes it; the next box
+    // of the product finds no open order.
+    {"ItemConcludedWhenItsQuantityIsReached",
+     "BALANÇA",
+     [](DbFixture& db) {
+         db.exec(QStringLiteral("UPDATE kapro_pcp.item_tabela_pcp SET quantidade_produzir = 20 WHERE "
+                                "id_item_tabela_pcp = 1001"));
+     },
+     {{1, 12.8}, {2, 12.8}, {3, 12.8}},
+     {{"Gerado Lote Entrada", 1, 100, true},
+      {"Gerado Lote Entrada", 2, 100, true},
+      {"ERROR_0006: Código sem ordem de produção", 3, 0, false}},
+     2},
+
     // --- Dates, layout use ---------------------------------------------------------------------------
     {"SlaughterDateIsADayAndTheLayoutUseGoesWithTheBox",
      "BALANÇA",
