@@ -3,6 +3,7 @@
 // inputs (a pre-label scan with the scale frames received around it, or the PLC's tag values) and the
 // production-log rows the run leaves, in order, with what else the case states (lots and samples,
 // lot entries, label requests, acknowledgements).
+#include "OutraEstacao.h"
 #include "checks_ambiente.h"
 #include "peripherals/Rotinas.h"
 #include "peripherals/TBalanca.h"
@@ -93,9 +94,10 @@ struct Linha {
 
 struct Cenario {
     Cenario(const char* n, const char* l, std::function<void(DbFixture&)> p, std::vector<Entrada> e,
-            std::vector<Linha> ls, int etq, bool erro = false, std::function<void(DbFixture&)> v = {})
+            std::vector<Linha> ls, int etq, bool erro = false, std::function<void(DbFixture&)> v = {},
+            bool outra = false)
         : nome(n), linha(l), planta(std::move(p)), entradas(std::move(e)), linhas(std::move(ls)),
-          etiquetas(etq), fimPorErro(erro), verificar(std::move(v)) {}
+          etiquetas(etq), fimPorErro(erro), verificar(std::move(v)), outraEstacao(outra) {}
     const char* nome;
     const char* linha;                      // the line selected on the screen
     std::function<void(DbFixture&)> planta; // the case's change to the demo plant
@@ -104,6 +106,9 @@ struct Cenario {
     int etiquetas;                             // label requests
     bool fimPorErro;                           // the run ends through the unexpected-error handler
     std::function<void(DbFixture&)> verificar; // anything else the case states
+    // On the server only: another station has recorded pre-label 1 and not yet committed; it commits
+    // once the reading waits for it.
+    bool outraEstacao;
 };
 
 void PrintTo(const Cenario& c, std::ostream* os) {
@@ -365,6 +370,18 @@ const std::vector<Cenario> kCenarios = {
      0,
      true},
 
+    // A race lost on the server: the reading is undone and run again, from a clean reading state, and
+    // finds the pre-label used (no order of the first run on its row).
+    {"LostRaceRerunsFromACleanReading",
+     "BALANÇA",
+     nullptr,
+     {{1, 12.8}},
+     {{"ERROR_0005", 1, 0, false}, {"Gerado Lote Entrada", 1, 0, true}},
+     0,
+     false,
+     nullptr,
+     true},
+
     // --- Conveyor line (PLC tags) ---------------------------------------------------------------------
     {"PlcReadingIsRecordedAndAcknowledged",
      "ESTEIRA",
@@ -510,11 +527,29 @@ protected:
             t.objBalanca = std::make_unique<TBalanca>();
             ConfigurarBalancaGenerica(*t.objBalanca, *t.parametroPeriferico);
         };
+        std::unique_ptr<OutraEstacao> outra;
+        std::thread liberar;
+        if (c.outraEstacao) {
+            outra = std::make_unique<OutraEstacao>(db.name());
+            outra->exec(QStringLiteral("BEGIN"));
+            outra->exec(QStringLiteral(
+                "INSERT INTO kapro_pcp.lote_entrada (id_lote_entrada, producao) VALUES (900000, 1)"));
+            outra->exec(QStringLiteral("INSERT INTO kapro_pcp.producao_automatica (id_producao_automatica, "
+                                       "id_pre_etiqueta, id_lote_entrada, mensagem_erro) "
+                                       "VALUES (900000, 1, 900000, 'Gerado Lote Entrada')"));
+            liberar = std::thread([&outra, nome = db.name()] {
+                OutraEstacao monitor(nome);
+                EXPECT_TRUE(monitor.esperarBloqueado());
+                outra->exec(QStringLiteral("COMMIT"));
+            });
+        }
         painel.iniciar(dadosDoBanco(QString::fromUtf8(c.linha)), fonte, preparar);
         while (painel.executando()) {
             QCoreApplication::processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        if (liberar.joinable())
+            liberar.join();
         QCoreApplication::processEvents();
         if (plc)
             confirmacoes = clp.confirmacoes();
@@ -528,6 +563,8 @@ protected:
 
 TEST_P(CenariosLeitura, WritesWhatThePlantSays) {
     const Cenario& c = GetParam();
+    if (c.outraEstacao && !onServer())
+        GTEST_SKIP() << "another station's session on the server";
     executar(c);
 
     TQuery log;
