@@ -217,8 +217,7 @@ QString TThreadLeitura::CapturarLeituraPlc() {
             if (valorInvalido) {
                 vERRO = leitura::erroLeitura(QStringLiteral("ERROR_9997"));
                 Monitoragem(QStringLiteral("Valor de tag inválido na leitura: ") + resultado);
-                if (resultado.isEmpty()) // else the pass acknowledges it as any reading
-                    EnfileirarSincronizar();
+                vTagInvalida = true;
                 return resultado;
             }
         }

@@ -138,6 +138,9 @@ void TThreadLeitura::ZeraVariaveisThread() {
     // The reader's queue keeps what came during the previous box: CapturarLeitura records it.
     retornos.vRetornoComPortBalanca.limpar();
     FRetorno.clear();
+    vLeituraEmCurso.clear();
+    vTagInvalida = false;
+    leituraDuravel = false;
     ZerarLeitura();
 }
 
@@ -158,8 +161,6 @@ void TThreadLeitura::ZerarLeitura() {
     vIdProducaoEtiqueta = Variant();
     vPesoPadraoReal = 0;
     vIdProcesso = 0;
-    vLeituraEmCurso.clear();
-    leituraDuravel = false;
 }
 
 // Monitor lines last whether or not the panel shows them.
@@ -209,7 +210,7 @@ void TThreadLeitura::EnfileirarFimDaCaixa() {
 }
 
 void TThreadLeitura::ConfirmarLeitura() {
-    if (leituraDuravel || FRetorno.isEmpty())
+    if (leituraDuravel || (FRetorno.isEmpty() && !vTagInvalida))
         return;
     leituraDuravel = true;
     if (modoPlc())

@@ -108,7 +108,8 @@ public:
     void ExecutaBotaoAtualizar(); // UI thread (queued)
     void DesconectarThread();     // UI thread: the panel stops the run
     void ZeraVariaveisThread();   // reading thread each pass; UI thread before start
-    void ZerarLeitura();          // the per-reading fields of ZeraVariaveisThread (not the reading string)
+    void
+    ZerarLeitura(); // the per-reading fields of ZeraVariaveisThread, not the pass's input and its outcome
     void CriarQuerys();
     void LiberarQuerys();
     // Monitor line, time-stamped by the panel on the UI thread; returns at once.
@@ -243,6 +244,9 @@ public:
     // [plc] PLC branch of CapturarLeitura: one read of the identifier tag and, when it holds "1",
     // of the 32 data tags (PlcTags.cpp).
     QString CapturarLeituraPlc();
+    // [plc] The reading taken held a tag value that is no character code: its error row is its
+    // outcome and it is acknowledged like any reading, even with no character before the bad value.
+    bool vTagInvalida = false;
     // [plc] The tag client the PLC parameter row names, chosen at construction (not owned: the
     // clients are process-wide). tags() throws TagClientError while none is chosen (PlcTags.cpp).
     ClienteTags* clienteTags = nullptr;
