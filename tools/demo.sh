@@ -153,7 +153,10 @@ elif [ -z "${KAPRO_ROLE_PASSWORD:-}" ] && [ -f "$DB.kapro.ini" ]; then
     # Keep the role password of an earlier demo database (its settings file beside the database).
     ROLE_ARGS=(--role-password-file "$DB.kapro.ini")
 fi
-"$BIN/kapro-db" init "$DB" --demo --force "${ROLE_ARGS[@]}"
+# A file is replaced at every run; the demo's private server is new each time.
+FORCE=(--force)
+[ "$SERVER" -eq 1 ] && FORCE=()
+"$BIN/kapro-db" init "$DB" --demo "${FORCE[@]}" "${ROLE_ARGS[@]}"
 echo "Demo database: $DB"
 # The stations' lasting log (a line per box, ERRO for what stops or pauses the line) and their journal
 # of readings the database could not take live in the demo's folder.
@@ -238,7 +241,7 @@ if [ "$SERVER" -eq 1 ]; then
     # The demo's station row becomes line 1's station (its reader in demo-data/); line 2's station
     # gets a row of its own: the printer and the PLC's tags.
     sql "update kapro_pcp.parametro_balanca set estacao = 'ESTACAO-L1', porta_leitor = '$DATA/tty-leitor'" > /dev/null
-    "$BIN/kapro-db" station set "$DB" ESTACAO-L2 "printer.port1=tcp://127.0.0.1:$PRINTER_PORT" plc.protocol=OPC \
+    "$BIN/kapro-db" station set "$DB" ESTACAO-L2 --new "printer.port1=tcp://127.0.0.1:$PRINTER_PORT" plc.protocol=OPC \
         plc.server=Kapro.Simulador.OPC plc.tag_ident=ESTEIRA1.IDENTIFICADOR plc.tag_read=ESTEIRA1.LEITURA \
         plc.tag_ack=ESTEIRA1.CONFIRMACAO > /dev/null
     LOG1="$DATA/kapro-host-L1.log"

@@ -270,9 +270,11 @@ bool PortaSerialExiste(const QString& nomePorta) {
         return info.portName().compare(nomePorta, Qt::CaseInsensitive) == 0;
     });
 #else
-    // A bare name is a device of /dev, as QSerialPort reads it; a dangling link (a by-id name of an
-    // unplugged adapter) does not exist.
-    return QFileInfo::exists(nomePorta.contains(u'/') ? nomePorta : QStringLiteral("/dev/") + nomePorta);
+    // The device QSerialPort opens: a path from the root or from the current folder ("./", "../") as it
+    // is, any other name under /dev. A dangling link (a by-id name of an unplugged adapter) does not exist.
+    const bool caminho = nomePorta.startsWith(u'/') || nomePorta.startsWith(QLatin1String("./")) ||
+                         nomePorta.startsWith(QLatin1String("../"));
+    return QFileInfo::exists(caminho ? nomePorta : QStringLiteral("/dev/") + nomePorta);
 #endif
 }
 

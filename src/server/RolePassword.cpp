@@ -53,7 +53,10 @@ bool matchesRoleSecret(const RoleSecret& secret, const QString& password) {
 }
 
 void setRolePassword(DbHandle handle, const QString& role, const QString& password) {
-    const RoleSecret secret = makeRoleSecret(password);
+    setRoleSecret(handle, role, makeRoleSecret(password));
+}
+
+void setRoleSecret(DbHandle handle, const QString& role, const RoleSecret& secret) {
     db::connectionFor(handle)->execute(
         QStringLiteral("BEGIN DELETE FROM kapro.senha_role WHERE role = :role; "
                        "INSERT INTO kapro.senha_role (role, salt, iteracoes, hash) "

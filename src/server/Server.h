@@ -55,6 +55,8 @@ RoleSecret makeRoleSecret(const QString& password); // a fresh random salt
 bool matchesRoleSecret(const RoleSecret& secret, const QString& password);
 // Replaces any previous password of the role, on either back end.
 void setRolePassword(DbHandle handle, const QString& role, const QString& password);
+// The same with a secret as another database keeps it (a password kept across a new schema).
+void setRoleSecret(DbHandle handle, const QString& role, const RoleSecret& secret);
 QString generateRolePassword(); // 29 random upper-case letters and digits, a letter first
 // The module states the password unquoted in SET ROLE, so it must be a plain word there: an ASCII
 // letter, then letters, digits, _, $ or #, at most 30 characters. The module and the administrator's

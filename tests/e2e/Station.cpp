@@ -114,7 +114,7 @@ Station::Station() {
     init.setProcessEnvironment(environment());
     init.setProcessChannelMode(QProcess::MergedChannels);
     init.start(program(QStringLiteral("kapro-db")),
-               {QStringLiteral("init"), dbPath(), QStringLiteral("--demo"), QStringLiteral("--force")});
+               {QStringLiteral("init"), dbPath(), QStringLiteral("--demo")}); // a new folder or database
     if (!init.waitForFinished(60000) || init.exitCode() != 0)
         failed(QStringLiteral("kapro-db init: %1").arg(QString::fromUtf8(init.readAll())));
 

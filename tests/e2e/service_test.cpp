@@ -66,6 +66,7 @@ TEST(Service, AStationConfiguredByKaproDbStationAloneRunsBoxes) {
                        QStringLiteral("set"),
                        s.dbPath(),
                        Station::stationName(),
+                       QStringLiteral("--new"),
                        QStringLiteral("scale.model=1"),
                        QStringLiteral("scale.connection=I"),
                        QStringLiteral("scale.ip=127.0.0.1"),

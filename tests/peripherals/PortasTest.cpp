@@ -2,7 +2,10 @@
 #include "Apoio.h"
 #include "peripherals/Rotinas.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -82,6 +85,32 @@ TEST_F(Portas, PortaSerialDisponivelNeedsAnExistingFreePort) {
     ocupante.config().porta = pty.slaveName();
     ocupante.open();
     EXPECT_FALSE(PortaSerialDisponivel(pty.slaveName()));
+}
+
+// The existence check looks for the device the port opens: a name with a folder that does not start
+// at "/", "./" or "../" is a device of /dev, not a path from the current folder.
+TEST_F(Portas, PortaSerialExisteLooksForTheDeviceThePortOpens) {
+    Pty pty;
+    ASSERT_TRUE(pty.slaveName().startsWith(QLatin1String("/dev/")));
+    const QString underDev = pty.slaveName().mid(5); // "pts/N"
+    EXPECT_TRUE(PortaSerialExiste(pty.slaveName()));
+    EXPECT_TRUE(PortaSerialExiste(underDev));
+    TComPort porta;
+    porta.config().porta = underDev;
+    porta.open();
+    EXPECT_TRUE(porta.connected());
+    porta.close();
+
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    QDir().mkpath(QStringLiteral("kapro-x"));
+    QFile(QStringLiteral("kapro-x/tty")).open(QIODevice::WriteOnly);
+    const bool relative = PortaSerialExiste(QStringLiteral("kapro-x/tty"));
+    const bool fromHere = PortaSerialExiste(QStringLiteral("./kapro-x/tty"));
+    QDir::setCurrent(before);
+    EXPECT_FALSE(relative);
+    EXPECT_TRUE(fromHere);
 }
 
 TEST_F(Portas, ClosingSavesTheSettingsToPortIniAndAnUnparameterisedReaderReadsThemBack) {

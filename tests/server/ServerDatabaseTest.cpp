@@ -6,7 +6,10 @@
 #include "fixtures/DbFixture.h"
 #include "server/Server.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace kapro::test {
@@ -61,8 +64,81 @@ TEST_F(ServerDatabase, InitCreatesTheSchemaOnceAndReplacesItOnlyWhenForced) {
     EXPECT_TRUE(r.err.contains(QLatin1String("--force"))) << r.err.toStdString();
     EXPECT_EQ(kaproDb(lines).out, QStringLiteral("N\n2\n"));
 
-    ASSERT_EQ(kaproDb({QStringLiteral("init"), empty.name(), QStringLiteral("--force")}).status, 0);
+    // Replacing it takes the database's name typed, or named where there is no terminal (as here).
+    const QString name = empty.name().section(QStringLiteral("dbname="), 1).section(u' ', 0, 0);
+    ASSERT_FALSE(name.isEmpty()) << empty.name().toStdString();
+    for (const QStringList& unconfirmed :
+         {QStringList{QStringLiteral("--force")},
+          QStringList{QStringLiteral("--force"), QStringLiteral("--yes-i-mean-kapro")}}) {
+        r = kaproDb(QStringList{QStringLiteral("init"), empty.name()} + unconfirmed);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.contains(name) && r.err.contains(QStringLiteral("nada foi feito")))
+            << r.err.toStdString();
+        EXPECT_EQ(kaproDb(lines).out, QStringLiteral("N\n2\n"));
+    }
+    ASSERT_EQ(kaproDb({QStringLiteral("init"), empty.name(), QStringLiteral("--force"),
+                       QStringLiteral("--yes-i-mean-") + name})
+                  .status,
+              0);
     EXPECT_EQ(kaproDb(lines).out, QStringLiteral("N\n0\n"));
+}
+
+// A generated role password goes to the station's configuration folder (or the file named), never
+// to the folder the tool runs in; a forced init keeps the replaced database's password unless asked
+// for a new one, so the stations' settings files stay right.
+TEST_F(ServerDatabase, TheRolePasswordIsKeptAcrossAForcedInitAndItsFileIsNeverWrittenInTheCurrentFolder) {
+    const FreshDatabase empty(false);
+    const QString name = empty.name().section(QStringLiteral("dbname="), 1).section(u' ', 0, 0);
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("config"));
+    const QString here = dir.filePath(QStringLiteral("here"));
+    ASSERT_TRUE(QDir().mkpath(here));
+    const auto init = [&](const QStringList& options) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("KAPRO_ROLE_PASSWORD"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(here);
+        p.start(QStringLiteral(KAPRO_BIN_DIR "/kapro-db"),
+                QStringList{QStringLiteral("init"), empty.name()} + options);
+        p.waitForFinished(60000);
+        return ToolRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                       QString::fromUtf8(p.readAllStandardError())};
+    };
+    const auto password = [](const QString& file) {
+        return QSettings(file, QSettings::IniFormat)
+            .value(QStringLiteral("Database/RolePassword"))
+            .toString();
+    };
+    const auto accepted = [&](const QString& secret) {
+        return kaproDb({QStringLiteral("sql"), empty.name(),
+                        QStringLiteral("SET ROLE KAPRO_USER IDENTIFIED BY ") + secret})
+                   .status == 0;
+    };
+    const QString forced = QStringLiteral("--yes-i-mean-") + name;
+
+    ToolRun r = init({});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QString file = config + QStringLiteral("/kapro/") + name + QStringLiteral(".kapro.ini");
+    EXPECT_TRUE(r.out.contains(file)) << r.out.toStdString();
+    const QString first = password(file);
+    EXPECT_TRUE(accepted(first));
+
+    r = init({QStringLiteral("--force"), forced});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("mantida"))) << r.out.toStdString();
+    EXPECT_TRUE(accepted(first));
+
+    const QString given = dir.filePath(QStringLiteral("nova.ini"));
+    r = init({QStringLiteral("--force"), forced, QStringLiteral("--new-role-password"),
+              QStringLiteral("--role-password-out"), given});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(given)) << r.out.toStdString();
+    EXPECT_NE(password(given), first);
+    EXPECT_TRUE(accepted(password(given)));
+    EXPECT_FALSE(accepted(first));
+    EXPECT_TRUE(QDir(here).isEmpty());
 }
 
 // Every way a database cannot be used: a clear message naming it without the password, status 3

@@ -1,10 +1,12 @@
 // kapro-db station: commissioning a station's peripherals without SQL.
 #include "KaproDbRun.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,15 +46,27 @@ protected:
 
 TEST_F(StationCommand, ABadValueIsNamedAndNothingIsWritten) {
     const QString before = rows();
+    const QString longText(51, u'x');
     const struct {
         QStringList assignments;
         const char* message;
     } cases[] = {
+        {{QStringLiteral("--on-station"), QStringLiteral("scale.port=/dev/kapro-no-such-port")},
+         "não existe"},
+        {{QStringLiteral("--on-station"), QStringLiteral("printer.port1=/dev/usb/kapro-lp9")}, "não existe"},
+        {{QStringLiteral("scale.port=tty USB0")}, "porta serial"},
+        {{QStringLiteral("printer.port1=tcp://127.0.0.1:99999")}, "1 a 65535"},
+        {{QStringLiteral("printer.port1=tcp://")}, "tcp://SERVIDOR:PORTA"},
+        {{QStringLiteral("printer.port1=tcp://host:9100/x")}, "tcp://SERVIDOR:PORTA"},
+        {{QStringLiteral("printer.port2=/etc/passwd")}, "dispositivo (/dev/...)"},
+        {{QStringLiteral("printer.port2=fila com espaço")}, "fila de impressão"},
+        {{QStringLiteral("scale.description=") + longText}, "o máximo é 50"},
+        {{QStringLiteral("plc.tag_read=") + QString(101, u'T')}, "o máximo é 100"},
+        {{QStringLiteral("reader.stop=") + QString(11, u'x')}, "o máximo é 10"},
         {{QStringLiteral("scale.baud=9601")}, "scale.baud=9601"},
         {{QStringLiteral("reader.baud=115200")}, "reader.baud=115200"}, // outside the reader's map
         {{QStringLiteral("scale.stop_bits=3")}, "scale.stop_bits=3"},
         {{QStringLiteral("scale.parity=IMPAR")}, "scale.parity=IMPAR"},
-        {{QStringLiteral("scale.port=/dev/kapro-no-such-port")}, "não existe"},
         {{QStringLiteral("scale.weight_position=20")}, "passa do tamanho do quadro (25)"},
         {{QStringLiteral("scale.frame_length=5")}, "passa do tamanho do quadro (5)"},
         {{QStringLiteral("scale.connection=I"), QStringLiteral("scale.ip=")}, "scale.ip"},
@@ -67,6 +81,47 @@ TEST_F(StationCommand, ABadValueIsNamedAndNothingIsWritten) {
         EXPECT_TRUE(r.err.contains(QLatin1String("nada foi gravado"))) << r.err.toStdString();
     }
     EXPECT_EQ(rows(), before);
+}
+
+// Ports are checked for their form wherever the tool runs, for existence only on the station itself;
+// a path from the tool's folder is stored whole, so the station and `station test` open that device.
+TEST_F(StationCommand, PortsAreCheckedForTheirFormAndExistOnlyWhereTheToolRunsOnTheStation) {
+    const QString link = m_dir.filePath(QStringLiteral("tty-balanca"));
+    QFile(link).open(QIODevice::WriteOnly);
+    const struct {
+        QStringList args;
+        const char* key;
+        QString stored;
+    } cases[] = {
+        {{QStringLiteral("scale.port=/dev/serial/by-id/usb-kapro-not-plugged-here")},
+         "scale.port",
+         QStringLiteral("/dev/serial/by-id/usb-kapro-not-plugged-here")},
+        {{QStringLiteral("scale.port=ttyUSB7")}, "scale.port", QStringLiteral("ttyUSB7")},
+        {{QStringLiteral("--on-station"), QStringLiteral("scale.port=./tty-balanca")}, "scale.port", link},
+        {{QStringLiteral("reader.port=../") + QFileInfo(m_dir.path()).fileName() +
+          QStringLiteral("/tty-balanca")},
+         "reader.port",
+         link},
+        {{QStringLiteral("printer.port1=tcp://127.0.0.1:9100")},
+         "printer.port1",
+         QStringLiteral("tcp://127.0.0.1:9100")},
+        {{QStringLiteral("printer.port1=etiquetas-linha1")},
+         "printer.port1",
+         QStringLiteral("etiquetas-linha1")},
+        {{QStringLiteral("printer.port2=saida/etiquetas.prn")},
+         "printer.port2",
+         m_dir.filePath(QStringLiteral("saida/etiquetas.prn"))},
+    };
+    for (const auto& c : cases) {
+        QProcess tool;
+        tool.setWorkingDirectory(m_dir.path());
+        tool.start(QStringLiteral(KAPRO_BIN_DIR "/kapro-db"),
+                   QStringList{QStringLiteral("station"), QStringLiteral("set"), db, kStation} + c.args);
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 0)
+            << c.args.join(u' ').toStdString() << tool.readAllStandardError().toStdString();
+        EXPECT_EQ(shown(QString::fromLatin1(c.key)), c.stored) << c.args.join(u' ').toStdString();
+    }
 }
 
 TEST_F(StationCommand, ShowPrintsTheItemsValueElseTheStationsAfterTheModulesFallbacks) {
@@ -98,9 +153,30 @@ TEST_F(StationCommand, ANewStationIsConfiguredBySetAlone) {
         QStringLiteral("scale.weight_position=3"), QStringLiteral("scale.weight_length=7"),
         QStringLiteral("scale.decimals=3"),        QStringLiteral("scale.stability=1"),
         QStringLiteral("scale.stable_position=1"), QStringLiteral("scale.stable_char=E")};
-    const ToolRun r = kaproDb(
-        QStringList{QStringLiteral("station"), QStringLiteral("set"), db, QStringLiteral("linha9")} + scale);
+    const QStringList set{QStringLiteral("station"), QStringLiteral("set"), db, QStringLiteral("linha9")};
+    // A name that is not a station's is refused with the stations there are; nothing is created.
+    ToolRun r = kaproDb(set + scale);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("estação LINHA9 não existe na empresa 1 (estações: DEMO)")))
+        << r.err.toStdString();
+    r = kaproDb({QStringLiteral("station"), QStringLiteral("show"), db, QStringLiteral("LINHA9")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("(estações: DEMO)"))) << r.err.toStdString();
+    EXPECT_EQ(kaproDb({QStringLiteral("station"), QStringLiteral("list"), db}).out,
+              QStringLiteral("EMPRESA\tESTACAO\tBALANCAS\n1\tDEMO\t1\n"));
+
+    r = kaproDb(set + QStringList{QStringLiteral("--new")} + scale);
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("estação LINHA9 criada na empresa 1"))) << r.out.toStdString();
+    r = kaproDb(set + QStringList{QStringLiteral("--new"), QStringLiteral("scale.decimals=2")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("já existe"))) << r.err.toStdString();
+    // A new station whose scale would have no model names the station.
+    r = kaproDb({QStringLiteral("station"), QStringLiteral("set"), db, QStringLiteral("LINHA8"),
+                 QStringLiteral("--new"), QStringLiteral("scale.decimals=2")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("a balança da estação LINHA8 ficaria sem scale.model")))
+        << r.err.toStdString();
     EXPECT_EQ(kaproDb({QStringLiteral("station"), QStringLiteral("list"), db}).out,
               QStringLiteral("EMPRESA\tESTACAO\tBALANCAS\n1\tDEMO\t1\n1\tLINHA9\t1\n"));
     // The one item is the default one, so the station's scale query lists it.
@@ -187,6 +263,127 @@ TEST_F(StationCommand, TestPrintsTheScalesWeightParsedWithTheStationsSettings) {
         EXPECT_TRUE(r.out.contains(QLatin1String("leitor: nenhuma porta configurada")))
             << r.out.toStdString();
     }
+}
+
+// Whatever went wrong, `test` ends with status 1 and says what to look at; when bytes came but no
+// weight could be read, it shows them as they came beside the frame the settings describe.
+TEST_F(StationCommand, TestShowsTheBytesItGotAndTheFrameItExpectedAndFailsWithOneStatus) {
+    if (!QFileInfo::exists(QStringLiteral(KAPRO_BIN_DIR "/kapro-sim")))
+        GTEST_SKIP() << "kapro-sim not built";
+    QProcess scale;
+    scale.start(QStringLiteral(KAPRO_BIN_DIR "/kapro-sim"),
+                {QStringLiteral("scale"), QStringLiteral("--weight"), QStringLiteral("12.345"),
+                 QStringLiteral("--tcp"), QStringLiteral("0")});
+    ASSERT_TRUE(scale.waitForReadyRead(10000));
+    const QString port = QString::fromUtf8(scale.readAll()).section(u':', -1).trimmed();
+    const QStringList demo{QStringLiteral("scale.connection=I"), QStringLiteral("scale.tcp_port=") + port,
+                           QStringLiteral("scale.start_char=2"), QStringLiteral("scale.stable_char=E"),
+                           QStringLiteral("reader.port=")};
+    const struct {
+        const char* what;
+        QStringList settings;
+        QStringList out; // expected in the output, in order
+        const char* err;
+    } cases[] = {
+        {"wrong start character",
+         {QStringLiteral("scale.start_char=3")},
+         {QStringLiteral("0 quadros recebidos"), QStringLiteral("hex:   02 45 20 30 30 31 32 33 34 35 20"),
+          QStringLiteral("texto: \\x02E 0012345"), QStringLiteral("quadro esperado: início \\x03 (código 3)"),
+          QStringLiteral("verifique scale.start_char")},
+         "balança: nenhum peso estável"},
+        {"wrong stable character",
+         {QStringLiteral("scale.stable_char=S")},
+         {QStringLiteral("em movimento"), QStringLiteral("nenhum peso estável"),
+          QStringLiteral("hex:   45 20 30"), QStringLiteral("\"S\" na posição 1 quando estável"),
+          QStringLiteral("verifique scale.stable_position e scale.stable_char")},
+         "balança: nenhum peso estável"},
+        {"connection refused", {QStringLiteral("scale.tcp_port=1")}, {}, "balança: "},
+        {"serial port missing",
+         {QStringLiteral("scale.connection=S"), QStringLiteral("scale.port=/dev/kapro-no-such-port")},
+         {},
+         "balança: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(station(QStringLiteral("set"), demo).status, 0);
+        ASSERT_EQ(station(QStringLiteral("set"), c.settings).status, 0);
+        const ToolRun r = station(QStringLiteral("test"), {QStringLiteral("--seconds"), QStringLiteral("1")});
+        EXPECT_EQ(r.status, 1) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("kapro-db: ") + QString::fromUtf8(c.err)))
+            << r.err.toStdString();
+        qsizetype at = 0;
+        for (const QString& text : c.out) {
+            const qsizetype found = r.out.indexOf(text, at);
+            EXPECT_GE(found, 0) << text.toStdString() << "\n" << r.out.toStdString();
+            at = std::max(at, found);
+        }
+    }
+    scale.kill();
+    scale.waitForFinished();
+}
+
+// The scale examples of the README, run as written from a folder with the demo database.
+TEST_F(StationCommand, TheReadmesScaleExamplesRunAsWritten) {
+    if (!QFileInfo::exists(QStringLiteral(KAPRO_BIN_DIR "/kapro-sim")))
+        GTEST_SKIP() << "kapro-sim not built";
+    QFile readme(QStringLiteral(KAPRO_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    // The indented commands between two texts, continued lines joined.
+    const auto commands = [&](const QString& example, const QString& end) {
+        QStringList r;
+        const qsizetype from = text.indexOf(example);
+        const qsizetype to = text.indexOf(end, from);
+        QString command;
+        for (const QString& line : text.mid(from, to - from).split(u'\n')) {
+            if (!line.startsWith(QLatin1String("    ")) && command.isEmpty())
+                continue;
+            command += line.trimmed();
+            if (command.endsWith(u'\\')) {
+                command.chop(1);
+                continue;
+            }
+            r << command.replace(QLatin1String("build/bin/"), QStringLiteral(KAPRO_BIN_DIR "/"));
+            command.clear();
+        }
+        return r;
+    };
+    const QStringList one = commands(QStringLiteral("Example 1,"), QStringLiteral("Example 2,"));
+    const QStringList two = commands(QStringLiteral("Example 2,"), QStringLiteral("\n### "));
+    ASSERT_EQ(one.size(), 2);
+    ASSERT_GE(two.size(), 4);
+    const QString folder = m_dir.filePath(QStringLiteral("plant"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/demo-data")));
+    const auto shell = [&](const QString& command) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("ClientName")); // the station is this computer, as $(hostname) says
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(folder);
+        p.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
+        p.waitForFinished(60000);
+        return ToolRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                       QString::fromUtf8(p.readAllStandardError())};
+    };
+    ASSERT_EQ(shell(QStringLiteral(KAPRO_BIN_DIR "/kapro-db init demo-data/demo.db --demo")).status, 0);
+    const ToolRun set1 = shell(one.first());
+    EXPECT_EQ(set1.status, 0) << one.first().toStdString() << set1.err.toStdString();
+    // Example 2: the station's settings, the simulator, the simulator's link, a test of the scale.
+    const ToolRun set2 = shell(two.first());
+    EXPECT_EQ(set2.status, 0) << two.first().toStdString() << set2.err.toStdString();
+    QProcess simulator;
+    simulator.setWorkingDirectory(folder);
+    simulator.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("exec ") + two.at(1)});
+    ASSERT_TRUE(simulator.waitForReadyRead(10000));
+    for (const QString& command : two.mid(2)) {
+        const ToolRun r = shell(command);
+        EXPECT_EQ(r.status, 0) << command.toStdString() << r.err.toStdString();
+        if (command.contains(QLatin1String("station test"))) {
+            EXPECT_TRUE(r.out.contains(QStringLiteral("estável"))) << r.out.toStdString();
+        }
+    }
+    simulator.kill();
+    simulator.waitForFinished();
 }
 
 TEST_F(StationCommand, TheReadmeListsEveryKeyWithItsColumn) {

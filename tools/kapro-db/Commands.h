@@ -10,16 +10,20 @@ struct InitOptions {
     QString path;
     bool demo = false;
     bool force = false;
-    QString rolePasswordFile; // INI file with [Database] RolePassword; empty: environment or generated
+    QString rolePasswordFile;     // INI file with [Database] RolePassword; empty: environment or generated
+    QString rolePasswordOut;      // where a generated password goes; empty: the default place
+    bool newRolePassword = false; // --force: a new password rather than the replaced database's
+    QString confirmation;         // --yes-i-mean-NAME: the server database's name, without a terminal
 };
 
 // Creates the database (schema, role password, optionally the demo plant) beside PATH and moves it
-// into place only when complete.
+// into place only when complete. --force keeps the replaced database's role password unless a
+// password is given or a new one asked for; on a server it asks for the database's name first.
 int runInit(const InitOptions& options);
 // Brings a database of the station written by an earlier version up to the schema's version.
 int runUpgrade(const QString& path);
 // Sets the role password of an existing database (same sources as init).
-int runRolePassword(const QString& path, const QString& rolePasswordFile);
+int runRolePassword(const QString& path, const QString& rolePasswordFile, const QString& rolePasswordOut);
 // Runs one statement, or each line of standard input, and prints query results.
 int runSql(const QString& path, const std::optional<QString>& statement);
 
@@ -29,6 +33,9 @@ struct StationOptions {
     std::optional<int> company; // unset: the database's only or first company
     QString item;               // scale item id, "new", or empty for the station's default item
     int seconds = 5;            // station test
+    QString only;               // station test --only scale|reader; empty: both
+    bool create = false;        // station set --new: the station is created, and must not exist yet
+    bool onStation = false;     // station set --on-station: ports must exist on this machine
     QStringList assignments;    // KEY=VALUE
 };
 

@@ -5,9 +5,11 @@
 #include "StationKeys.h"
 
 #include "db/Connection.h"
+#include "db/DatabaseError.h"
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "peripherals/CicloLeitura.h"
+#include "peripherals/PacketFramer.h"
 #include "peripherals/Rotinas.h"
 #include "peripherals/TBalanca.h"
 #include "peripherals/TClientSocket.h"
@@ -25,6 +27,7 @@ namespace kapro::tool {
 namespace {
 
 const QString kBase = QStringLiteral("Data_Base");
+constexpr qsizetype kTamanhoNomeEstacao = 50;
 
 // The database as "Data_Base" for the module's own loader, for the life of the command.
 class Sessao {
@@ -74,6 +77,23 @@ int idEstacao(int codigoEmpresa, const QString& estacao) {
     q.paramByName(QStringLiteral("ESTACAO")).setAsString(estacao);
     q.open();
     return q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA")).asInteger();
+}
+
+// "estação X não existe na empresa N", with the stations that do: a typo is seen at once.
+std::runtime_error estacaoDesconhecida(int codigoEmpresa, const QString& estacao) {
+    Consulta q(QStringLiteral("SELECT ESTACAO FROM KAPRO_PCP.PARAMETRO_BALANCA WHERE CODIGO_EMPRESA = "
+                              ":EMPRESA ORDER BY ESTACAO"));
+    q.paramByName(QStringLiteral("EMPRESA")).setAsInteger(codigoEmpresa);
+    q.open();
+    QStringList nomes;
+    for (q.first(); !q.eof(); q.next())
+        nomes << q.fieldByName(QStringLiteral("ESTACAO")).asString();
+    return std::runtime_error(QStringLiteral("estação %1 não existe na empresa %2 (%3)")
+                                  .arg(estacao)
+                                  .arg(codigoEmpresa)
+                                  .arg(nomes.isEmpty() ? QStringLiteral("a empresa não tem estações")
+                                                       : QStringLiteral("estações: ") + nomes.join(u", "))
+                                  .toStdString());
 }
 
 int proximoId(const QString& tabela, const QString& coluna) {
@@ -194,13 +214,12 @@ int idItem(const TParametrizacaoPeriferico& p) {
 // The record the station loads: the chosen item, or (0) the station's default one.
 TParametrizacaoPeriferico carregar(int codigoEmpresa, const StationOptions& o, int item) {
     TParametrizacaoPeriferico p = CarregarParametrizacaoPeriferico(codigoEmpresa, o.station, item);
-    if (!p.Parametrizado)
-        throw std::runtime_error(
-            (item ? QStringLiteral("o item %1 não é da estação %2 (empresa %3)").arg(item).arg(o.station)
-                  : QStringLiteral("estação %1 sem parâmetros na empresa %2").arg(o.station))
-                .arg(codigoEmpresa)
-                .toStdString());
-    return p;
+    if (p.Parametrizado)
+        return p;
+    if (item == 0 || idEstacao(codigoEmpresa, o.station) == 0)
+        throw estacaoDesconhecida(codigoEmpresa, o.station);
+    throw std::runtime_error(
+        QStringLiteral("a balança --item %1 não é da estação %2").arg(item).arg(o.station).toStdString());
 }
 
 int itemPedido(const StationOptions& o) {
@@ -219,7 +238,8 @@ struct Atribuicao {
 };
 
 // Every assignment checked before the database is touched; all problems reported at once.
-std::vector<Atribuicao> validar(const QStringList& textos, QStringList& erros) {
+std::vector<Atribuicao> validar(const StationOptions& o, QStringList& erros) {
+    const QStringList& textos = o.assignments;
     std::vector<Atribuicao> r;
     for (const QString& texto : textos) {
         const qsizetype igual = texto.indexOf(u'=');
@@ -233,8 +253,12 @@ std::vector<Atribuicao> validar(const QStringList& textos, QStringList& erros) {
         try {
             if (!valor.isEmpty())
                 valor = chave->validar(valor);
+            const QString ausente = o.onStation ? ausenteNestaMaquina(*chave, valor) : QString();
+            if (!ausente.isEmpty())
+                throw std::invalid_argument(ausente.toStdString());
         } catch (const std::invalid_argument& e) {
-            erros << QStringLiteral("%1=%2: %3").arg(chave->nome, valor, QString::fromUtf8(e.what()));
+            const QString mostrado = valor.size() > 40 ? valor.left(40) + QStringLiteral("...") : valor;
+            erros << QStringLiteral("%1=%2: %3").arg(chave->nome, mostrado, QString::fromUtf8(e.what()));
             continue;
         }
         r.push_back({chave, valor});
@@ -246,8 +270,17 @@ std::vector<Atribuicao> validar(const QStringList& textos, QStringList& erros) {
 void aplicar(const std::vector<Atribuicao>& atribuicoes, int codigoEmpresa, const StationOptions& o,
              QStringList& notas) {
     int estacao = idEstacao(codigoEmpresa, o.station);
-    if (estacao == 0)
+    if (estacao == 0 && !o.create)
+        throw estacaoDesconhecida(codigoEmpresa, o.station);
+    if (estacao != 0 && o.create)
+        throw std::runtime_error(QStringLiteral("--new: a estação %1 já existe na empresa %2")
+                                     .arg(o.station)
+                                     .arg(codigoEmpresa)
+                                     .toStdString());
+    if (estacao == 0) {
         estacao = criarEstacao(codigoEmpresa, o.station);
+        notas << QStringLiteral("estação %1 criada na empresa %2").arg(o.station).arg(codigoEmpresa);
+    }
     const bool temItem = std::any_of(atribuicoes.begin(), atribuicoes.end(),
                                      [](const Atribuicao& a) { return a.chave->tabela == Tabela::Item; });
     int item = itemPedido(o);
@@ -265,8 +298,9 @@ void aplicar(const std::vector<Atribuicao>& atribuicoes, int codigoEmpresa, cons
     }
     QStringList problemas = conflitos(carregar(codigoEmpresa, o, item));
     if (item && armazenado(*chaveEstacao(kChaveModelo), item).isEmpty())
-        problemas
-            << QStringLiteral("o item de balança %1 não tem scale.model: a estação não o listaria").arg(item);
+        problemas << QStringLiteral("a balança da estação %1 ficaria sem scale.model, e a estação não a "
+                                    "listaria: informe scale.model=MODELO")
+                         .arg(o.station);
     if (!problemas.isEmpty())
         throw std::runtime_error(problemas.join(QStringLiteral("; ")).toStdString());
 }
@@ -277,26 +311,150 @@ QString linhaChave(const QString& chave, const QString& valor, const QString& co
 
 // --- station test: the configured scale and reader for a few seconds ---------------------------
 
-// Prints a frame as the station parses it; a scale repeats itself many times a second, so only a
-// frame that differs from the previous one is printed.
-class MostradorQuadros {
+// The bytes a device sent, kept as they came: what a commissioning engineer compares with the frame
+// the settings describe when nothing could be read.
+class Recebido {
 public:
-    explicit MostradorQuadros(TBalanca& balanca) : m_balanca(balanca) {}
-    ~MostradorQuadros() { printLine(QStringLiteral("balança: %1 quadros recebidos").arg(m_quadros)); }
+    static constexpr qsizetype kMostrados = 64;
 
-    void operator()(const QString& quadro) {
+    void operator()(const QByteArray& dados) {
+        m_total += dados.size();
+        if (m_inicio.size() < kMostrados)
+            m_inicio += dados.left(kMostrados - m_inicio.size());
+    }
+    qsizetype total() const { return m_total; }
+
+    void imprimir(const QString& quem) const {
+        printLine(
+            QStringLiteral("%1: %2 bytes recebidos%3:")
+                .arg(quem)
+                .arg(m_total)
+                .arg(m_total > kMostrados ? QStringLiteral(", os primeiros %1").arg(kMostrados) : QString()));
+        imprimirBytes(m_inicio);
+    }
+
+    static void imprimirBytes(const QByteArray& bytes) {
+        printLine(QStringLiteral("  hex:   ") + QString::fromLatin1(bytes.toHex(' ').toUpper()));
+        printLine(QStringLiteral("  texto: ") + escapar(QString::fromLatin1(bytes)));
+    }
+
+private:
+    QByteArray m_inicio;
+    qsizetype m_total = 0;
+};
+
+QString nomeCaractere(int codigo) {
+    return QStringLiteral("%1 (código %2)").arg(escapar(CaracterDeCodigo(codigo))).arg(codigo);
+}
+
+// The frame the settings describe, in words, with the keys that set each part.
+QString quadroEsperado(const TParametrizacaoPeriferico& p, bool rede) {
+    if (p.protocoloCapturaPeso == 2)
+        return QStringLiteral("[PESO] em movimento [UPESO], entre colchetes (scale.protocol=2)");
+    QStringList partes;
+    partes << (p.CaracterInicio
+                   ? QStringLiteral("início %1 (scale.start_char)").arg(nomeCaractere(p.CaracterInicio))
+                   : QStringLiteral("sem caractere de início (scale.start_char=0)"));
+    if (rede)
+        partes << QStringLiteral("%1 caracteres (scale.frame_length)")
+                      .arg(p.TamanhoBuffer ? p.TamanhoBuffer : 25);
+    else
+        partes << (p.TamanhoBuffer ? QStringLiteral("%1 caracteres (scale.frame_length)").arg(p.TamanhoBuffer)
+                                   : QStringLiteral("qualquer tamanho (scale.frame_length=0)"))
+               << (p.CaracterFim ? QStringLiteral("fim %1 (scale.end_char)").arg(nomeCaractere(p.CaracterFim))
+                                 : QStringLiteral("sem caractere de fim (scale.end_char=0)"));
+    partes << QStringLiteral("peso nas posições %1 a %2 com %3 decimais (scale.weight_position, "
+                             "scale.weight_length, scale.decimals)")
+                  .arg(p.PosicoesInicioPeso)
+                  .arg(p.PosicoesInicioPeso + p.TamanhoString - 1)
+                  .arg(p.NumeroDecimais);
+    if (p.UtilizaEstabilizacaoBalanca == 1)
+        partes << QStringLiteral(
+                      "\"%1\" na posição %2 quando estável (scale.stable_char, scale.stable_position)")
+                      .arg(escapar(p.CaracterEstab))
+                      .arg(p.PosicoesInicioEstab);
+    return partes.join(QStringLiteral("; "));
+}
+
+// Parses each frame as the station does and tells how the scale went. A scale repeats itself many
+// times a second, so only a line that differs from the previous one is printed.
+class ResultadoBalanca {
+public:
+    ResultadoBalanca(TBalanca& balanca, const TParametrizacaoPeriferico& p, bool rede)
+        : m_balanca(balanca), m_p(p), m_rede(rede) {}
+
+    Recebido recebido;
+
+    void quadro(const QString& quadro) {
         ++m_quadros;
         double peso = 0;
         const QString texto = LeituraGenerica(m_balanca, quadro, true, peso);
         QString linha;
-        if (texto.isEmpty())
+        if (texto.isEmpty()) {
+            if (m_naoLido.isEmpty())
+                m_naoLido = quadro;
             linha =
                 QStringLiteral("balança: %1  (quadro não lido com estes parâmetros)").arg(escapar(quadro));
-        else
+        } else {
+            ++m_lidos;
+            if (m_balanca.IndicaEstabilidade() && m_balanca.PesoEstavel())
+                ++m_estaveis;
+            else if (m_instavel.isEmpty())
+                m_instavel = quadro;
             linha = QStringLiteral("balança: %1  peso %2 kg, %3").arg(escapar(quadro), texto, estado());
+        }
         if (linha != m_anterior)
             printLine(linha);
         m_anterior = linha;
+    }
+
+    // The closing lines; false when the scale gave no frame read with the settings.
+    bool concluir(int segundos) const {
+        printLine(QStringLiteral("balança: %1 quadros recebidos, %2 lidos").arg(m_quadros).arg(m_lidos));
+        if (m_lidos > 0 && (m_estaveis > 0 || !m_balanca.IndicaEstabilidade()))
+            return true;
+        if (m_lidos > 0) { // the station would record no box: it takes stable weights only
+            printLine(QStringLiteral("balança: nenhum peso estável; um quadro:"));
+            Recebido::imprimirBytes(m_instavel.toLatin1());
+            printLine(QStringLiteral("balança: quadro esperado: ") + quadroEsperado(m_p, m_rede));
+            printLine(QStringLiteral("balança: com a balança parada, verifique %1")
+                          .arg(m_p.UtilizaEstabilizacaoBalanca == 1
+                                   ? QStringLiteral("scale.stable_position e scale.stable_char")
+                                   : QStringLiteral("scale.stability e scale.checks")));
+            return false;
+        }
+        if (recebido.total() == 0) {
+            printLine(
+                QStringLiteral("balança: nada recebido em %1 s; verifique %2")
+                    .arg(segundos)
+                    .arg(m_rede
+                             ? QStringLiteral(
+                                   "scale.ip e scale.tcp_port, e se a balança transmite (scale.read_command "
+                                   "numa balança que só responde quando consultada)")
+                             : QStringLiteral(
+                                   "scale.port, scale.baud, scale.data_bits, scale.stop_bits, scale.parity, "
+                                   "scale.flow e scale.read_command (balança que só responde quando "
+                                   "consultada)")));
+            return false;
+        }
+        recebido.imprimir(QStringLiteral("balança"));
+        printLine(QStringLiteral("balança: quadro esperado: ") + quadroEsperado(m_p, m_rede));
+        if (m_quadros == 0) {
+            printLine(QStringLiteral("balança: nenhum quadro separado; verifique %1")
+                          .arg(m_p.protocoloCapturaPeso == 2 ? QStringLiteral("scale.protocol")
+                               : m_rede ? QStringLiteral("scale.start_char e scale.frame_length")
+                                        : QStringLiteral("scale.start_char, scale.end_char e, com bytes "
+                                                         "ilegíveis, scale.baud e scale.parity")));
+        } else {
+            printLine(QStringLiteral("balança: primeiro quadro não lido:"));
+            Recebido::imprimirBytes(m_naoLido.toLatin1());
+            printLine(QStringLiteral("balança: nenhum quadro lido; verifique scale.frame_length, "
+                                     "scale.weight_position, scale.weight_length e scale.decimals%1")
+                          .arg(m_p.UtilizaEstabilizacaoBalanca == 1
+                                   ? QStringLiteral(", scale.stable_position e scale.stable_char")
+                                   : QString()));
+        }
+        return false;
     }
 
 private:
@@ -307,60 +465,112 @@ private:
     }
 
     TBalanca& m_balanca;
+    const TParametrizacaoPeriferico& m_p;
+    bool m_rede;
     QString m_anterior;
+    QString m_naoLido;
+    QString m_instavel;
     int m_quadros = 0;
+    int m_lidos = 0;
+    int m_estaveis = 0;
 };
 
-void testar(const TParametrizacaoPeriferico& p, int segundos) {
+// A serial port whose bytes are kept raw and cut into packets by the given strings.
+struct PortaBruta {
+    TComPort porta;
+    TComDataPacket bruto; // no start or stop string: every chunk as it came
+    PacketFramer pacotes;
+    Recebido* recebido = nullptr;
+    std::function<void(const QString&)> aoPacote;
+
+    void abrir(const QString& inicio, const QString& fim) {
+        pacotes.setStartString(inicio);
+        pacotes.setStopString(fim);
+        bruto.setComPort(&porta);
+        bruto.onPacket = [this](const QString& pedaco) {
+            (*recebido)(pedaco.toLatin1());
+            for (const QString& pacote : pacotes.feed(pedaco))
+                aoPacote(AparaPacote(pacote));
+        };
+        porta.open();
+    }
+    void fechar() {
+        bruto.setComPort(nullptr);
+        porta.close();
+    }
+};
+
+// Runs the devices for the given seconds; returns the problems found (empty: all went well).
+QStringList testar(const TParametrizacaoPeriferico& p, const StationOptions& o) {
+    const int segundos = o.seconds;
+    QStringList falhas;
     TBalanca balanca;
     ConfigurarBalancaGenerica(balanca, p);
-    MostradorQuadros mostrarQuadro(balanca);
-    TComPort portaBalanca;
-    TComDataPacket pacotesBalanca;
-    TClientSocket rede;
-    TComPort portaLeitor;
-    TComDataPacket pacotesLeitor;
+    const bool comBalanca = o.only != u"reader";
+    const bool rede = comBalanca && p.balancaComunicacao == u"I";
+    const bool serial =
+        comBalanca && !rede && (p.balancaComunicacao == u"S" || !p.PortaComunicacao.isEmpty());
+    ResultadoBalanca resultado(balanca, p, rede);
+    PortaBruta portaBalanca;
+    TClientSocket cliente;
+    PortaBruta portaLeitor;
+    Recebido leitor;
+    int codigosLidos = 0;
+    bool balancaFalhou = false; // the port or the connection failed: the frames tell nothing more
 
-    if (p.balancaComunicacao == u"I") {
-        rede.host = p.balancaIP;
-        rede.port = p.balancaIpPorta;
-        rede.onRead = [&](const QByteArray& dados) {
+    if (rede) {
+        cliente.host = p.balancaIP;
+        cliente.port = p.balancaIpPorta;
+        cliente.onRead = [&](const QByteArray& dados) {
+            resultado.recebido(dados);
             balanca.UltimaLeituraBalanca = nowDateTime();
             for (QString q = balanca.geraStringLeitura(QString::fromLocal8Bit(dados)); !q.isEmpty();
                  q = balanca.geraStringLeitura(QString()))
-                mostrarQuadro(q);
+                resultado.quadro(q);
         };
-        rede.onError = [](const QString& erro) { printLine(QStringLiteral("balança: ") + erro); };
+        cliente.onError = [&](const QString& erro) { // said again at each reconnection: once is enough
+            const QString falha = QStringLiteral("balança: ") + erro;
+            if (!falhas.contains(falha)) {
+                printLine(falha);
+                falhas << falha;
+            }
+            balancaFalhou = true;
+        };
         printLine(QStringLiteral("balança em rede %1:%2").arg(p.balancaIP).arg(p.balancaIpPorta));
-        rede.open();
-    } else if (p.balancaComunicacao == u"S" || !p.PortaComunicacao.isEmpty()) {
-        portaBalanca.config().porta = p.PortaComunicacao;
-        AplicarConfiguracaoBalanca(portaBalanca.config(), p);
-        pacotesBalanca.setComPort(&portaBalanca);
-        pacotesBalanca.setStartString(InicioPacoteBalanca(p));
-        pacotesBalanca.setStopString(FimPacoteBalanca(p));
-        pacotesBalanca.onPacket = [&](const QString& pacote) { mostrarQuadro(AparaPacote(pacote)); };
+        cliente.open();
+    } else if (serial) {
+        portaBalanca.porta.config().porta = p.PortaComunicacao;
+        AplicarConfiguracaoBalanca(portaBalanca.porta.config(), p);
+        portaBalanca.recebido = &resultado.recebido;
+        portaBalanca.aoPacote = [&](const QString& quadro) { resultado.quadro(quadro); };
         printLine(QStringLiteral("balança na porta serial %1").arg(p.PortaComunicacao));
-        portaBalanca.open();
-    } else {
+        try {
+            portaBalanca.abrir(InicioPacoteBalanca(p), FimPacoteBalanca(p));
+        } catch (const std::exception& e) {
+            falhas << QStringLiteral("balança: ") + QString::fromUtf8(e.what());
+            printLine(falhas.last());
+            balancaFalhou = true;
+        }
+    } else if (comBalanca) {
         printLine(QStringLiteral("balança: nenhuma porta nem endereço configurado"));
     }
-    if (!p.PortaComunicacaoLeitor.isEmpty()) {
-        portaLeitor.config().porta = p.PortaComunicacaoLeitor;
-        AplicarConfiguracaoLeitor(portaLeitor.config(), p);
-        pacotesLeitor.setComPort(&portaLeitor);
-        pacotesLeitor.setStartString(p.StringInicioLeitor);
-        pacotesLeitor.setStopString(p.StringFimLeitor);
-        pacotesLeitor.onPacket = [](const QString& pacote) {
-            printLine(QStringLiteral("leitor: ") + escapar(AparaPacote(pacote)));
+    const bool comLeitor = o.only != u"scale" && !p.PortaComunicacaoLeitor.isEmpty();
+    if (comLeitor) {
+        portaLeitor.porta.config().porta = p.PortaComunicacaoLeitor;
+        AplicarConfiguracaoLeitor(portaLeitor.porta.config(), p);
+        portaLeitor.recebido = &leitor;
+        portaLeitor.aoPacote = [&](const QString& codigo) {
+            ++codigosLidos;
+            printLine(QStringLiteral("leitor: ") + escapar(codigo));
         };
         printLine(QStringLiteral("leitor na porta serial %1").arg(p.PortaComunicacaoLeitor));
         try {
-            portaLeitor.open();
+            portaLeitor.abrir(p.StringInicioLeitor, p.StringFimLeitor);
         } catch (const std::exception& e) {
-            printLine(QStringLiteral("leitor: ") + QString::fromUtf8(e.what()));
+            falhas << QStringLiteral("leitor: ") + QString::fromUtf8(e.what());
+            printLine(falhas.last());
         }
-    } else {
+    } else if (o.only != u"scale") {
         printLine(QStringLiteral("leitor: nenhuma porta configurada"));
     }
 
@@ -368,8 +578,8 @@ void testar(const TParametrizacaoPeriferico& p, int segundos) {
     QTimer pedido;
     const QByteArray comando = CaracterDeCodigo(p.ComandoLeituraPrix).toLatin1();
     QObject::connect(&pedido, &QTimer::timeout, [&] {
-        portaBalanca.escrever(comando);
-        rede.escrever(comando);
+        portaBalanca.porta.escrever(comando);
+        cliente.escrever(comando);
     });
     if (!comando.isEmpty())
         pedido.start(CicloLeitura::kEsperaRespostaMs);
@@ -377,11 +587,22 @@ void testar(const TParametrizacaoPeriferico& p, int segundos) {
     QTimer::singleShot(segundos * 1000, &espera, &QEventLoop::quit);
     espera.exec();
     pedido.stop();
-    rede.close();
-    pacotesBalanca.setComPort(nullptr);
-    pacotesLeitor.setComPort(nullptr);
-    portaBalanca.close();
-    portaLeitor.close();
+    cliente.close();
+    portaBalanca.fechar();
+    portaLeitor.fechar();
+
+    if ((rede || serial) && !balancaFalhou && !resultado.concluir(segundos))
+        falhas << QStringLiteral("balança: nenhum peso estável lido com estes parâmetros");
+    if (comLeitor && codigosLidos == 0 && leitor.total() > 0) {
+        leitor.imprimir(QStringLiteral("leitor"));
+        printLine(QStringLiteral("leitor: código esperado entre \"%1\" (reader.start) e \"%2\" (reader.stop)")
+                      .arg(escapar(p.StringInicioLeitor), escapar(p.StringFimLeitor)));
+        falhas << QStringLiteral("leitor: nenhum código separado; verifique reader.start, reader.stop, "
+                                 "reader.baud e reader.parity");
+    } else if (comLeitor && codigosLidos == 0) {
+        printLine(QStringLiteral("leitor: nenhum código lido em %1 s").arg(segundos));
+    }
+    return falhas;
 }
 
 template <class F> int comSessao(const QString& path, F&& f) {
@@ -389,7 +610,8 @@ template <class F> int comSessao(const QString& path, F&& f) {
         Sessao sessao(path);
         f();
     } catch (const std::exception& e) {
-        return fail(QString::fromUtf8(e.what()));
+        const int status = fail(QString::fromUtf8(e.what()));
+        return dynamic_cast<const OpenError*>(&e) ? 3 : status; // as every command of the tool
     }
     std::fflush(stdout);
     return 0;
@@ -450,9 +672,13 @@ int runStationShow(const StationOptions& o) {
 
 int runStationSet(const StationOptions& o) {
     QStringList erros;
-    const std::vector<Atribuicao> atribuicoes = validar(o.assignments, erros);
+    const std::vector<Atribuicao> atribuicoes = validar(o, erros);
     if (atribuicoes.empty() && erros.isEmpty())
         erros << QStringLiteral("nenhuma CHAVE=VALOR");
+    if (o.create && o.station.size() > kTamanhoNomeEstacao)
+        erros << QStringLiteral("o nome da estação tem %1 caracteres; o máximo é %2")
+                     .arg(o.station.size())
+                     .arg(kTamanhoNomeEstacao);
     if (!erros.isEmpty()) {
         for (const QString& erro : erros)
             printLine(QStringLiteral("kapro-db: ") + erro, stderr);
@@ -478,11 +704,17 @@ int runStationSet(const StationOptions& o) {
 }
 
 int runStationTest(const StationOptions& o) {
-    return comSessao(o.path, [&] {
+    QStringList falhas;
+    const int status = comSessao(o.path, [&] {
         const TParametrizacaoPeriferico p = carregar(empresa(o.company), o, itemPedido(o));
         printLine(QStringLiteral("lendo por %1 s...").arg(o.seconds));
-        testar(p, o.seconds);
+        falhas = testar(p, o);
     });
+    if (status != 0)
+        return status;
+    for (const QString& falha : falhas)
+        printLine(QStringLiteral("kapro-db: ") + falha, stderr);
+    return falhas.isEmpty() ? 0 : 1;
 }
 
 } // namespace kapro::tool

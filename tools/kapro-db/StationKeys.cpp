@@ -2,8 +2,11 @@
 
 #include "peripherals/Rotinas.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <QUrl>
 #include <algorithm>
 #include <stdexcept>
 
@@ -53,18 +56,68 @@ QString bitsParada(const QString& v) {
     return t;
 }
 
-QString portaSerial(const QString& v) {
-    if (!PortaSerialExiste(v))
-        recusar(QStringLiteral("a porta serial \"%1\" não existe nesta máquina").arg(v));
+// The longest text each kind of column takes; the station's own buffers (tag and server names of
+// the PLC client) are the tightest of them.
+constexpr int kTamanhoDescricao = 50;
+constexpr int kTamanhoPorta = 100;
+constexpr int kTamanhoEndereco = 100;
+constexpr int kTamanhoTag = 100;
+constexpr int kTamanhoDelimitador = 10;
+
+QString limitado(const QString& v, int tamanho) {
+    if (v.size() > tamanho)
+        recusar(QStringLiteral("tem %1 caracteres; o máximo é %2").arg(v.size()).arg(tamanho));
     return v;
 }
 
-QString texto(const QString& v) {
-    return v;
+Validador texto(int tamanho) {
+    return [=](const QString& v) { return limitado(v, tamanho); };
+}
+
+// A path with a folder but not from the root is taken from the folder the tool runs in, and stored
+// whole: the station and `station test` then open the same device whatever their own folder.
+QString caminhoCompleto(const QString& v) {
+    return QDir::cleanPath(QFileInfo(v).absoluteFilePath());
+}
+
+// A device name of /dev (ttyUSB0, COM3 elsewhere) or a path to the device.
+QString portaSerial(const QString& v) {
+    static const QRegularExpression nome(QStringLiteral(R"(^[A-Za-z0-9_.:-]+$)"));
+    static const QRegularExpression caminho(QStringLiteral(R"(^[^\s\x00-\x1f]+$)"));
+    const QString t = limitado(v.trimmed(), kTamanhoPorta);
+    if (t.contains(u'/') ? !caminho.match(t).hasMatch() : !nome.match(t).hasMatch())
+        recusar(QStringLiteral("não é um nome de porta serial (ttyUSB0) nem o caminho de um dispositivo "
+                               "(/dev/serial/by-id/...)"));
+    return t.contains(u'/') ? limitado(caminhoCompleto(t), kTamanhoPorta) : t;
+}
+
+// tcp://HOST:PORT (a network printer), a device path (/dev/usb/lp0), a file of labels (*.prn, for
+// trials), PRN/TSPRN (the default printer) or a print queue's name.
+QString portaImpressora(const QString& v) {
+    static const QRegularExpression fila(QStringLiteral(R"(^[A-Za-z0-9_.-]+$)"));
+    const QString t = limitado(v.trimmed(), kTamanhoPorta);
+    if (t.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive)) {
+        const QUrl url(t, QUrl::StrictMode);
+        if (!url.isValid() || url.host().isEmpty() || url.port() < 1 || url.port() > 65535 ||
+            !(url.path().isEmpty() || url.path() == u"/") || t.section(u':', -1).toInt() > 65535)
+            recusar(QStringLiteral("uma impressora em rede é tcp://SERVIDOR:PORTA, porta de 1 a 65535"));
+        return t;
+    }
+    if (t.contains(u'/')) {
+        const QString caminho = limitado(caminhoCompleto(t), kTamanhoPorta);
+        if (!caminho.startsWith(QLatin1String("/dev/")) && !caminho.endsWith(QLatin1String(".prn")))
+            recusar(QStringLiteral("um caminho de impressora é um dispositivo (/dev/...) ou um arquivo "
+                                   "de etiquetas .prn"));
+        return caminho;
+    }
+    if (!fila.match(t).hasMatch())
+        recusar(QStringLiteral("não é tcp://SERVIDOR:PORTA, um dispositivo, um arquivo .prn nem o nome "
+                               "de uma fila de impressão"));
+    return t;
 }
 
 QString controle(const QString& v) {
-    return desescapar(v);
+    return limitado(desescapar(v), kTamanhoDelimitador);
 }
 
 QString caractere(const QString& v) {
@@ -76,7 +129,7 @@ QString caractere(const QString& v) {
 
 QString enderecoIp(const QString& v) {
     static const QRegularExpression nome(QStringLiteral(R"(^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$)"));
-    const QString t = v.trimmed();
+    const QString t = limitado(v.trimmed(), kTamanhoEndereco);
     if (QHostAddress(t).isNull() && !nome.match(t).hasMatch())
         recusar(QStringLiteral("não é um endereço IP nem um nome de máquina"));
     return t;
@@ -118,8 +171,8 @@ std::vector<ChaveEstacao> montarChaves() {
     const auto R = TipoColuna::Real;
     return {
         // scale item: the item's value wins; a cleared one falls back to the station's
-        item("scale.model", "id_balanca", I, texto, [](const T& p) { return p.Balanca; }),
-        item("scale.description", "descricao_balanca", X, texto),
+        item("scale.model", "id_balanca", I, texto(kTamanhoDescricao), [](const T& p) { return p.Balanca; }),
+        item("scale.description", "descricao_balanca", X, texto(kTamanhoDescricao)),
         item("scale.default", "padrao", I, inteiro(0, 1)),
         item("scale.connection", "comunicacao", X, umDe({QStringLiteral("S"), QStringLiteral("I")}),
              [](const T& p) { return p.balancaComunicacao; }),
@@ -181,9 +234,9 @@ std::vector<ChaveEstacao> montarChaves() {
                 [](const T& p) { return nomeParidade(p.ParidadeLeitor); }),
         estacao("reader.flow", "controle_fluxo_leitor", X, umDe(kFluxos),
                 [](const T& p) { return nomeFluxo(p.ControleFluxoLeitor); }),
-        estacao("printer.port1", "porta_impressora_1", X, texto,
+        estacao("printer.port1", "porta_impressora_1", X, portaImpressora,
                 [](const T& p) { return p.portaImpressora1; }),
-        estacao("printer.port2", "porta_impressora_2", X, texto,
+        estacao("printer.port2", "porta_impressora_2", X, portaImpressora,
                 [](const T& p) { return p.portaImpressora2; }),
         // Empty: the label prints at 203 dpi, as for "1".
         estacao("printer.resolution", "resolucao_impressora_zebra", X,
@@ -192,10 +245,10 @@ std::vector<ChaveEstacao> montarChaves() {
                 [](const T& p) { return QString::number(p.TerminalSemPortaSerial); }),
         estacao("plc.protocol", "plc_comunicacao", X,
                 umDe({QStringLiteral("OPC"), QStringLiteral("MODBUS")})),
-        estacao("plc.server", "plc_tag_server", X, texto),
-        estacao("plc.tag_ident", "plc_tag_identificador", X, texto),
-        estacao("plc.tag_read", "plc_tag_read_item1", X, texto),
-        estacao("plc.tag_ack", "plc_tag_write_item1", X, texto),
+        estacao("plc.server", "plc_tag_server", X, texto(kTamanhoTag)),
+        estacao("plc.tag_ident", "plc_tag_identificador", X, texto(kTamanhoTag)),
+        estacao("plc.tag_read", "plc_tag_read_item1", X, texto(kTamanhoTag)),
+        estacao("plc.tag_ack", "plc_tag_write_item1", X, texto(kTamanhoTag)),
     };
 }
 
@@ -263,6 +316,24 @@ QString desescapar(const QString& texto) {
             recusar(QStringLiteral("sequência de escape inválida (use \\r, \\n, \\t, \\\\ ou \\xHH)"));
     }
     return r;
+}
+
+QString ausenteNestaMaquina(const ChaveEstacao& chave, const QString& valor) {
+    if (valor.isEmpty() || !chave.coluna.startsWith(QLatin1String("porta")))
+        return {};
+    if (!chave.coluna.startsWith(QLatin1String("porta_impressora")))
+        return PortaSerialExiste(valor)
+                   ? QString()
+                   : QStringLiteral("a porta serial \"%1\" não existe nesta máquina").arg(valor);
+    if (!valor.startsWith(u'/'))
+        return {}; // a network printer or a queue
+    if (valor.startsWith(QLatin1String("/dev/")))
+        return QFileInfo::exists(valor)
+                   ? QString()
+                   : QStringLiteral("o dispositivo \"%1\" não existe nesta máquina").arg(valor);
+    const QString pasta = QFileInfo(valor).absolutePath();
+    return QFileInfo(pasta).isDir() ? QString()
+                                    : QStringLiteral("a pasta \"%1\" não existe nesta máquina").arg(pasta);
 }
 
 QStringList conflitos(const TParametrizacaoPeriferico& p) {

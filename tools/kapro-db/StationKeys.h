@@ -40,6 +40,11 @@ inline const QString kChaveModelo = QStringLiteral("scale.model");
 QString escapar(const QString& texto);
 QString desescapar(const QString& texto);
 
+// What a port value names that this machine lacks (a serial port, a printer device, the folder of a
+// file of labels), as a message; empty when it is there or the key names no port. Only a tool that
+// runs on the station itself can tell.
+QString ausenteNestaMaquina(const ChaveEstacao& chave, const QString& valor);
+
 // Settings of the loaded record that contradict each other (a field beyond the frame's length...),
 // one message each; empty when the record is consistent.
 QStringList conflitos(const TParametrizacaoPeriferico& p);

@@ -1,64 +1,105 @@
 // kapro-db: the administrator's tool on the module's database layer. PATH is a database file or a
 // PostgreSQL connection string (postgresql://user@host:port/dbname; the password comes from libpq's
-// password file or environment, never the command line). Exit status 3: a database that cannot be
-// opened as the station's (missing, unreachable, login refused, no schema, no orafce).
-//   kapro-db init PATH [--demo] [--force] [--role-password-file FILE]
-//   kapro-db role-password PATH [--role-password-file FILE]
-//   kapro-db upgrade PATH
-//   kapro-db sql PATH [STATEMENT]
-//   kapro-db station keys | list PATH | show|set|test PATH STATION [options] [KEY=VALUE...]
+// password file or environment, never the command line). Exit status 0 done, 1 failed, 2 a bad
+// command line, 3 a database that cannot be opened as the station's (missing, unreachable, login
+// refused, no schema, no orafce).
 #include "Commands.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
-int usage() {
-    std::fputs("uso: kapro-db init CAMINHO [--demo] [--force] [--role-password-file ARQUIVO]\n"
-               "     kapro-db role-password CAMINHO [--role-password-file ARQUIVO]\n"
-               "     kapro-db upgrade CAMINHO          (esquema de um banco da estação de versão anterior)\n"
-               "     kapro-db sql CAMINHO [COMANDO]   (sem COMANDO: um comando por linha da entrada)\n"
-               "     kapro-db station keys             (as chaves e as colunas que gravam)\n"
-               "     kapro-db station list CAMINHO [--company N]\n"
-               "     kapro-db station show CAMINHO ESTACAO [--company N] [--item ID]\n"
-               "     kapro-db station set CAMINHO ESTACAO [--company N] [--item ID|new] CHAVE=VALOR...\n"
-               "     kapro-db station test CAMINHO ESTACAO [--company N] [--item ID] [--seconds S]\n"
-               "CAMINHO :memory: é um banco novo em memória; postgresql://usuario@servidor:porta/banco é um\n"
-               "banco num servidor PostgreSQL (senha pelo arquivo de senhas ou ambiente da libpq).\n",
-               stderr);
-    return 2;
+const char* const kUsage =
+    "uso: kapro-db init CAMINHO [--demo] [--force [--yes-i-mean-BANCO] [--new-role-password]]\n"
+    "                  [--role-password-file ARQUIVO] [--role-password-out ARQUIVO]\n"
+    "     kapro-db role-password CAMINHO [--role-password-file ARQUIVO] [--role-password-out ARQUIVO]\n"
+    "     kapro-db upgrade CAMINHO          (esquema de um banco da estação de versão anterior)\n"
+    "     kapro-db sql CAMINHO [COMANDO]   (sem COMANDO: um comando por linha da entrada)\n"
+    "     kapro-db station keys             (as chaves e as colunas que gravam)\n"
+    "     kapro-db station list CAMINHO [--company N]\n"
+    "     kapro-db station show CAMINHO ESTACAO [--company N] [--item ID]\n"
+    "     kapro-db station set CAMINHO ESTACAO [--new] [--on-station] [--company N] [--item ID|new]\n"
+    "                          CHAVE=VALOR...\n"
+    "     kapro-db station test CAMINHO ESTACAO [--company N] [--item ID] [--seconds S]\n"
+    "                           [--only scale|reader]\n"
+    "     kapro-db --help\n"
+    "CAMINHO :memory: é um banco novo em memória; postgresql://usuario@servidor:porta/banco é um\n"
+    "banco num servidor PostgreSQL (senha pelo arquivo de senhas ou ambiente da libpq).\n"
+    "station set --new cria a estação; sem --new, a estação deve existir. --on-station: a ferramenta\n"
+    "roda na própria estação, e as portas devem existir nesta máquina.\n";
+
+// A command line the tool cannot take: named on stderr, status 2.
+struct BadArguments : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
+[[noreturn]] void bad(const QString& reason) {
+    throw BadArguments(reason.toStdString());
+}
+
+QString take(QStringList& args, const QString& what) {
+    if (args.isEmpty())
+        bad(QStringLiteral("falta %1").arg(what));
+    return args.takeFirst();
+}
+
+QString value(QStringList& args, const QString& option) {
+    if (args.isEmpty())
+        bad(QStringLiteral("%1 precisa de um valor").arg(option));
+    return args.takeFirst();
+}
+
+int number(QStringList& args, const QString& option, int minimum) {
+    const QString text = value(args, option);
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < minimum)
+        bad(QStringLiteral("valor inválido para %1: \"%2\"").arg(option, text));
+    return n;
+}
+
+[[noreturn]] void unknown(const QString& option, const QString& command) {
+    bad(option.startsWith(u'-') ? QStringLiteral("opção desconhecida para %1: %2").arg(command, option)
+                                : QStringLiteral("argumento a mais para %1: %2").arg(command, option));
 }
 
 int station(QStringList args) {
-    if (args.size() == 1 && args.first() == u"keys")
+    const QString command = take(args, QStringLiteral("o comando de station (keys, list, show, set, test)"));
+    const QString name = QStringLiteral("station ") + command;
+    if (command == u"keys") {
+        if (!args.isEmpty())
+            unknown(args.first(), name);
         return kapro::tool::runStationKeys();
-    if (args.size() < 2)
-        return usage();
-    const QString command = args.takeFirst();
-    kapro::tool::StationOptions options;
-    options.path = args.takeFirst();
-    if (command != u"list") {
-        if (args.isEmpty())
-            return usage();
-        options.station = args.takeFirst().toUpper();
     }
+    if (command != u"list" && command != u"show" && command != u"set" && command != u"test")
+        bad(QStringLiteral("comando desconhecido: station %1").arg(command));
+    kapro::tool::StationOptions options;
+    options.path = take(args, QStringLiteral("o CAMINHO do banco"));
+    if (command != u"list")
+        options.station = take(args, QStringLiteral("o nome da ESTACAO")).toUpper();
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
-        bool ok = true;
-        if (option == u"--company" && !args.isEmpty())
-            options.company = args.takeFirst().toInt(&ok);
-        else if (option == u"--item" && !args.isEmpty() && command != u"list")
-            options.item = args.takeFirst();
-        else if (option == u"--seconds" && !args.isEmpty() && command == u"test")
-            options.seconds = args.takeFirst().toInt(&ok);
-        else if (command == u"set" && !option.startsWith(u"--"))
+        if (option == u"--company")
+            options.company = number(args, option, 1);
+        else if (option == u"--item" && command != u"list")
+            options.item = value(args, option);
+        else if (option == u"--seconds" && command == u"test")
+            options.seconds = number(args, option, 1);
+        else if (option == u"--only" && command == u"test") {
+            options.only = value(args, option);
+            if (options.only != u"scale" && options.only != u"reader")
+                bad(QStringLiteral("--only: scale ou reader"));
+        } else if (option == u"--new" && command == u"set")
+            options.create = true;
+        else if (option == u"--on-station" && command == u"set")
+            options.onStation = true;
+        else if (command == u"set" && option.contains(u'=') && !option.startsWith(u'-'))
             options.assignments << option;
         else
-            return usage();
-        if (!ok || options.seconds <= 0)
-            return usage();
+            unknown(option, name);
     }
     if (command == u"list")
         return kapro::tool::runStationList(options);
@@ -66,9 +107,47 @@ int station(QStringList args) {
         return kapro::tool::runStationShow(options);
     if (command == u"set")
         return kapro::tool::runStationSet(options);
-    if (command == u"test")
-        return kapro::tool::runStationTest(options);
-    return usage();
+    return kapro::tool::runStationTest(options);
+}
+
+int database(QStringList args) {
+    const QString command = args.takeFirst();
+    if (command != u"init" && command != u"role-password" && command != u"upgrade" && command != u"sql")
+        bad(QStringLiteral("comando desconhecido: %1").arg(command));
+    const QString path = take(args, QStringLiteral("o CAMINHO do banco"));
+    if (command == u"sql") {
+        if (args.size() > 1)
+            unknown(args.at(1), command);
+        return kapro::tool::runSql(path,
+                                   args.isEmpty() ? std::nullopt : std::optional<QString>(args.first()));
+    }
+    kapro::tool::InitOptions options;
+    options.path = path;
+    const bool init = command == u"init";
+    while (!args.isEmpty()) {
+        const QString option = args.takeFirst();
+        if (option == u"--demo" && init)
+            options.demo = true;
+        else if (option == u"--force" && init)
+            options.force = true;
+        else if (option == u"--new-role-password" && init)
+            options.newRolePassword = true;
+        else if (option.startsWith(QLatin1String("--yes-i-mean-")) && init)
+            options.confirmation = option.mid(13);
+        else if (option == u"--role-password-file" && command != u"upgrade")
+            options.rolePasswordFile = value(args, option);
+        else if (option == u"--role-password-out" && command != u"upgrade")
+            options.rolePasswordOut = value(args, option);
+        else
+            unknown(option, command);
+    }
+    if (!options.confirmation.isEmpty() && !options.force)
+        bad(QStringLiteral("--yes-i-mean-%1 só confirma --force").arg(options.confirmation));
+    if (command == u"upgrade")
+        return kapro::tool::runUpgrade(path);
+    if (command == u"role-password")
+        return kapro::tool::runRolePassword(path, options.rolePasswordFile, options.rolePasswordOut);
+    return kapro::tool::runInit(options);
 }
 
 } // namespace
@@ -76,39 +155,18 @@ int station(QStringList args) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (!args.isEmpty() && args.first() == u"station")
-        return station(args.mid(1));
-    if (args.size() < 2)
-        return usage();
-    const QString command = args.takeFirst();
-    const QString path = args.takeFirst();
-
-    if (command == u"sql") {
-        if (args.size() > 1)
-            return usage();
-        return kapro::tool::runSql(path,
-                                   args.isEmpty() ? std::nullopt : std::optional<QString>(args.first()));
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
-
-    if (command == u"upgrade")
-        return args.isEmpty() ? kapro::tool::runUpgrade(path) : usage();
-
-    kapro::tool::InitOptions options;
-    options.path = path;
-    while (!args.isEmpty()) {
-        const QString option = args.takeFirst();
-        if (option == u"--demo" && command == u"init")
-            options.demo = true;
-        else if (option == u"--force" && command == u"init")
-            options.force = true;
-        else if (option == u"--role-password-file" && !args.isEmpty())
-            options.rolePasswordFile = args.takeFirst();
-        else
-            return usage();
+    try {
+        if (args.isEmpty())
+            bad(QStringLiteral("falta o comando"));
+        if (args.first() == u"station")
+            return station(args.mid(1));
+        return database(args);
+    } catch (const BadArguments& e) {
+        std::fprintf(stderr, "kapro-db: %s (kapro-db --help mostra o uso)\n", e.what());
+        return 2;
     }
-    if (command == u"init")
-        return kapro::tool::runInit(options);
-    if (command == u"role-password")
-        return kapro::tool::runRolePassword(path, options.rolePasswordFile);
-    return usage();
 }
