@@ -1,12 +1,14 @@
 // kapro-host: plays the ERP's executable for the production module. Opens the station's database,
 // writes the hand-over rows, loads the module from its own folder and calls its three entry points
 // in the documented order. Exit status: 0 done, 1 the module failed, 2 bad arguments, 3 database,
-// 4 module library or entry point, 5 the autopilot did not complete its run.
+// 4 module library or entry point, 5 the autopilot did not complete its run, 6 another host runs
+// this station on this database.
 #include "Autopilot.h"
 #include "HandOver.h"
 #include "HostOptions.h"
 #include "ModuleLibrary.h"
 #include "PedidoTermino.h"
+#include "StationLock.h"
 #include "platform/RegistroEstacao.h"
 
 #include "db/Connection.h"
@@ -69,6 +71,14 @@ int run(const HostOptions& options) {
         hostDatabase.releaseHandle();
         closeConnection(handle);
     };
+    std::unique_ptr<StationLock> stationLock;
+    try {
+        stationLock =
+            std::make_unique<StationLock>(path, hostDatabase.databaseName(), stationOfThisSession());
+    } catch (const std::exception& e) {
+        closeDatabase();
+        return report(6, QString::fromUtf8(e.what()));
+    }
     try {
         const int company = sessionCompany(hostDatabase.databaseName(), options.company);
         if (company != 0)
