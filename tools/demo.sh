@@ -31,7 +31,8 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --boxes) BOXES="${2:?--boxes needs a number}"; shift 2 ;;
         --server) SERVER=1; shift ;;
-        *) echo "usage: ./run demo [--boxes N] [--server]" >&2; exit 2 ;;
+        -h|--help) echo "usage: ./run demo [--boxes N] [--server]"; exit 0 ;;
+        *) echo "./run demo: unexpected argument: $1" >&2; echo "usage: ./run demo [--boxes N] [--server]" >&2; exit 2 ;;
     esac
 done
 HEADLESS=0

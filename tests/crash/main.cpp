@@ -143,6 +143,10 @@ bool parse(const QStringList& args, Options& o) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Options o;
+    if (app.arguments().contains(QStringLiteral("--help"))) {
+        std::printf("usage: kapro-crash-test [--trials N] [--line 1|2] [--seed S]\n");
+        return 0;
+    }
     if (!parse(app.arguments(), o)) {
         std::fprintf(stderr, "usage: kapro-crash-test [--trials N] [--line 1|2] [--seed S]\n");
         return 2;

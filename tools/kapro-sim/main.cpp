@@ -26,11 +26,10 @@ const Subcomando kSubcomandos[] = {
     {"printer", kapro::sim::executarImpressora, "network label printer on 127.0.0.1 (status query ~HS)"},
 };
 
-int uso() {
-    std::fprintf(stderr, "usage: kapro-sim SUBCOMMAND [options]   (SUBCOMMAND --help for its options)\n");
+void uso(std::FILE* saida) {
+    std::fprintf(saida, "usage: kapro-sim SUBCOMMAND [options]   (SUBCOMMAND --help for its options)\n");
     for (const Subcomando& s : kSubcomandos)
-        std::fprintf(stderr, "  %-8s %s\n", s.nome, s.resumo);
-    return 2;
+        std::fprintf(saida, "  %-8s %s\n", s.nome, s.resumo);
 }
 
 } // namespace
@@ -38,11 +37,20 @@ int uso() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
-    if (args.size() < 2)
-        return uso();
+    if (args.size() >= 2 && (args.at(1) == u"--help" || args.at(1) == u"-h")) {
+        uso(stdout);
+        return 0;
+    }
+    if (args.size() < 2) {
+        std::fprintf(stderr, "kapro-sim: missing SUBCOMMAND\n");
+        uso(stderr);
+        return 2;
+    }
     const QString nome = args.takeAt(1);
     for (const Subcomando& s : kSubcomandos)
         if (nome == QLatin1String(s.nome))
             return s.executar(args); // args[0] stays the program name, as QCommandLineParser expects
-    return uso();
+    std::fprintf(stderr, "kapro-sim: unknown subcommand: %s\n", qUtf8Printable(nome));
+    uso(stderr);
+    return 2;
 }
