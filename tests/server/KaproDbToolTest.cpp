@@ -58,6 +58,17 @@ TEST_F(KaproDbTool, RolePasswordIsGeneratedIntoAPrivateFileOrTakenFromTheEnviron
                   .status,
               0);
 
+    // Replacing the database keeps its password: the settings files that carry it stay right.
+    r = kaproDb({QStringLiteral("init"), generated, QStringLiteral("--force")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("mantida"))) << r.out.toStdString();
+    EXPECT_EQ(QSettings(file, QSettings::IniFormat).value(QStringLiteral("Database/RolePassword")).toString(),
+              password);
+    EXPECT_EQ(kaproDb({QStringLiteral("sql"), generated,
+                       QStringLiteral("SET ROLE KAPRO_USER IDENTIFIED BY ") + password})
+                  .status,
+              0);
+
     // The same password for a second database, from the file and from the environment.
     const QString fromFile = path("arquivo.db");
     ASSERT_EQ(
