@@ -222,6 +222,10 @@ bool parse(const QStringList& args, Options& o) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Options o;
+    if (app.arguments().contains(QStringLiteral("--help"))) {
+        std::printf("usage: kapro-fault-test [--outage SECONDS] [--boxes N] [--only NAME]\n");
+        return 0;
+    }
     if (!parse(app.arguments(), o)) {
         std::fprintf(stderr, "usage: kapro-fault-test [--outage SECONDS] [--boxes N] [--only NAME]\n");
         return 2;

@@ -35,6 +35,7 @@ expect 2 "" "unknown subcommand: scales" "$BIN/kapro-sim" scales
 expect 0 "Usage:" "" "$BIN/kapro-sim" scale --help
 expect 1 "" "Unknown option 'wieght'" "$BIN/kapro-sim" scale --wieght 1
 [ -x "$BIN/kapro-crash-test" ] && expect 0 "usage: kapro-crash-test" "" "$BIN/kapro-crash-test" --help
+[ -x "$BIN/kapro-fault-test" ] && expect 0 "usage: kapro-fault-test" "" "$BIN/kapro-fault-test" --help
 expect 0 "usage: ./run" "" "$ROOT/run" --help
 expect 2 "" "tests: unexpected argument: --sanitise" "$ROOT/run" tests --sanitise
 expect 2 "" "build: unexpected argument: extra" "$ROOT/run" build extra

@@ -41,9 +41,14 @@ fi
 
 dpkg -x "$deb" "$work/root"
 bin="$work/root/opt/kapro/bin"
-"$bin/kapro-host" --help | grep -q -- "--db CAMINHO"
-KAPRO_ROLE_PASSWORD=SENHA1 "$bin/kapro-db" init "$work/station.db" | grep -q "Banco de dados criado"
-"$bin/kapro-db" sql "$work/station.db" "select count(*) n from kapro.versao_esquema" | grep -qx 1
+# (Each output is taken whole first: grep -q ending early would fail the pipe under pipefail.)
+help="$("$bin/kapro-host" --help)"
+grep -q -- "--db CAMINHO" <<<"$help" || { echo "kapro-host --help: $help"; exit 1; }
+init="$(KAPRO_ROLE_PASSWORD=SENHA1 "$bin/kapro-db" init "$work/station.db")"
+grep -q "Banco de dados criado" <<<"$init" || { echo "kapro-db init: $init"; exit 1; }
+version="$("$bin/kapro-db" sql "$work/station.db" "select count(*) n from kapro.versao_esquema")"
+grep -qx 1 <<<"$version" || { echo "kapro-db sql: $version"; exit 1; }
 # The installed programs take the module and the database layer from their own folder.
-ldd "$bin/kapro-host" | grep -q "$bin/libkapro_db.so"
+libraries="$(ldd "$bin/kapro-host")"
+grep -q "$bin/libkapro_db.so" <<<"$libraries" || { echo "kapro-host: $libraries"; exit 1; }
 echo "package: ok ($(basename "$deb"))"
