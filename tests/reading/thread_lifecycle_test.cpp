@@ -4,6 +4,7 @@
 #include "data/CatalogoErros.h"
 #include "db/TQuery.h"
 #include "fixtures/DbFixture.h"
+#include "fixtures/Eventually.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -34,7 +35,7 @@ protected:
     // Starts a run on LINHA A and waits until its thread has gone.
     void executar(PainelGravador& painel, std::function<QString(TThreadLeitura&)> fonte) {
         painel.iniciar(dadosDoBanco("LINHA A"), std::move(fonte));
-        QTRY_COMPARE_WITH_TIMEOUT(painel.fins.load(), 1, 10000);
+        KAPRO_ASSERT_EVENTUALLY_EQ_MS(painel.fins.load(), 1, 10000);
     }
 
     Variant coluna(const QString& nome) {
@@ -51,9 +52,9 @@ TEST_F(ThreadLeituraTest, StopWhileWaitingForAScanEndsTheRunOnceAndRecordsNothin
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return QString();
     });
-    QTRY_COMPARE(passadas.load(), 1);
+    ASSERT_EVENTUALLY_EQ(passadas.load(), 1);
     painel.parar();
-    QTRY_COMPARE(painel.fins.load(), 1);
+    ASSERT_EVENTUALLY_EQ(painel.fins.load(), 1);
     EXPECT_EQ(passadas, 1);
     EXPECT_EQ(db.count("kapro_pcp.producao_automatica"), 0);
     EXPECT_FALSE(painel.erro);

@@ -5,6 +5,7 @@
 #include "data/DatabaseRoutines.h"
 #include "dialogs/U_MensagemPadrao.h"
 #include "fixtures/DbFixture.h"
+#include "fixtures/Eventually.h"
 #include "fixtures/ModalBox.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "reading/SituacaoEtiqueta.h"
@@ -59,7 +60,7 @@ protected:
     void reimprimir(TelaTeste& t) {
         t.tela->cxGrid1DBTableView1->selectRow(0);
         t.tela->btnReimprimir->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!t.tela->reimpressaoEmAndamento(), 15000);
+        KAPRO_ASSERT_EVENTUALLY_MS(!t.tela->reimpressaoEmAndamento(), 15000);
     }
 
     sim::ImpressoraSimulada impressora; // served by the screen's event loop

@@ -3,6 +3,7 @@
 #include "data/CatalogoErros.h"
 #include "db/TQuery.h"
 #include "fixtures/DbFixture.h"
+#include "fixtures/Eventually.h"
 #include "fixtures/ModalBox.h"
 #include "platform/DateTime.h"
 #include "screen/MainTableModel.h"
@@ -147,10 +148,10 @@ TEST_F(GradeTest, RefreshListsTheDaysEventsOfTheLineNewestFirstWithTheirColours)
     t.tela->cbMonitorar->click();
     t.tela->btnInicioClick();
     t.tela->Monitoragem("Inicia While");
-    QTRY_COMPARE(t.tela->edtprogresso->text(), QString("ERP Disponível - Aguardando..."));
+    ASSERT_EVENTUALLY_EQ(t.tela->edtprogresso->text(), QString("ERP Disponível - Aguardando..."));
     screenshot(t.tela.data(), "production_screen_running");
     t.tela->btnInicioClick();
-    QTRY_COMPARE(t.tela->threadsVivas(), 0);
+    ASSERT_EVENTUALLY_EQ(t.tela->threadsVivas(), 0);
 
     // A new date shows nothing new until the refresh button is pressed.
     t.tela->cxDateEdit1->setDate(QDate::currentDate().addDays(-1));
@@ -437,7 +438,7 @@ TEST_F(GradeTest, EveryCellShowsItsWholeTextAtThePanelAndMonitorSizes) {
     dica(cortada, kColunaMensagem);
     EXPECT_EQ(QToolTip::text(), modelo.valor(cortada, kColunaMensagem).toString());
     dica(0, kColunaProduto); // fits
-    QTRY_VERIFY(QToolTip::text().isEmpty());
+    ASSERT_EVENTUALLY(QToolTip::text().isEmpty());
 }
 
 // The grid's own delegate paints each cell as the standard one does: texts aligned left and right,

@@ -3,6 +3,7 @@
 #include "data/TsiLangDispatcher.h"
 #include "db/TQuery.h"
 #include "fixtures/DbFixture.h"
+#include "fixtures/Eventually.h"
 #include "platform/UiThread.h"
 #include "screen/MainTableModel.h"
 #include "screen/PainelIndicadores.h"
@@ -110,7 +111,7 @@ TEST_F(ProducaoAutomatizadaTest, F10StartsAndStopsARunWithTheStateColours) {
     mesmaJanela();
     EXPECT_TRUE(t.timer->ativo());
     EXPECT_EQ(t.timer->intervalo(), 1500000);
-    QTRY_COMPARE(t.tela->edtprogresso->text(), QString("ERP Disponível - Aguardando..."));
+    ASSERT_EVENTUALLY_EQ(t.tela->edtprogresso->text(), QString("ERP Disponível - Aguardando..."));
 
     QTest::keyClick(t.tela.data(), Qt::Key_F10);
     EXPECT_EQ(t.tela->btnInicio->text(), "Iniciar");
@@ -119,7 +120,7 @@ TEST_F(ProducaoAutomatizadaTest, F10StartsAndStopsARunWithTheStateColours) {
     EXPECT_TRUE(t.tela->windowFlags() & Qt::WindowCloseButtonHint);
     mesmaJanela();
     EXPECT_FALSE(t.timer->ativo());
-    QTRY_COMPARE(t.tela->threadsVivas(), 0);
+    ASSERT_EVENTUALLY_EQ(t.tela->threadsVivas(), 0);
     EXPECT_EQ(t.tela->ThreadLeitura(), nullptr);
     EXPECT_EQ(t.tela->edtprogresso->text(), "Parado");
     EXPECT_EQ(db.count("kapro_pcp.producao_automatica"), 0);
@@ -154,7 +155,7 @@ TEST_F(ProducaoAutomatizadaTest, ReturnAndEnterInAnyInputNeitherStartNorStop) {
 
     QTest::mouseClick(t.tela->btnInicio, Qt::LeftButton); // the button still stops
     EXPECT_EQ(t.tela->btnInicio->text(), "Iniciar");
-    QTRY_COMPARE(t.tela->threadsVivas(), 0);
+    ASSERT_EVENTUALLY_EQ(t.tela->threadsVivas(), 0);
 }
 
 TEST_F(ProducaoAutomatizadaTest, ProgressTextIsRedOnlyWhenExactlyParado) {
@@ -189,13 +190,13 @@ TEST_F(ProducaoAutomatizadaTest, RestartTimerReplacesTheThreadAndKeepsRunning) {
     EXPECT_TRUE(t.timer->ativo());
 
     // The old thread ends in the background; its end leaves the new run alone.
-    QTRY_COMPARE(t.tela->threadsVivas(), 1);
+    ASSERT_EVENTUALLY_EQ(t.tela->threadsVivas(), 1);
     EXPECT_EQ(t.tela->ThreadLeitura(), segunda);
     EXPECT_EQ(t.tela->btnInicio->text(), "Parar");
     EXPECT_FALSE(segunda->terminated());
 
     t.tela->btnInicioClick();
-    QTRY_COMPARE(t.tela->threadsVivas(), 0);
+    ASSERT_EVENTUALLY_EQ(t.tela->threadsVivas(), 0);
 }
 
 TEST_F(ProducaoAutomatizadaTest, ClosingWhileAThreadFinishesWaitsAndDeliversItsCalls) {
@@ -213,11 +214,11 @@ TEST_F(ProducaoAutomatizadaTest, ClosingWhileAThreadFinishesWaitsAndDeliversItsC
     t.escolherLinha("LINHA A");
     t.tela->btnInicioClick();
     ASSERT_EQ(t.tela->threadsVivas(), 1);
-    QTRY_VERIFY(esperando.load()); // the run is inside its wait for a reading
+    ASSERT_EVENTUALLY(esperando.load()); // the run is inside its wait for a reading
 
     t.tela->close();
     EXPECT_TRUE(terminou);
-    QTRY_VERIFY(t.tela.isNull()); // freed on close
+    ASSERT_EVENTUALLY(t.tela.isNull()); // freed on close
 }
 
 TEST_F(ProducaoAutomatizadaTest, AnUnexpectedErrorOfTheRunReturnsTheScreenToReady) {
@@ -226,14 +227,14 @@ TEST_F(ProducaoAutomatizadaTest, AnUnexpectedErrorOfTheRunReturnsTheScreenToRead
     t.tela->cbMonitorar->click();
     t.escolherLinha("LINHA A");
     t.tela->btnInicioClick();
-    QTRY_COMPARE(t.tela->threadsVivas(), 0);
+    ASSERT_EVENTUALLY_EQ(t.tela->threadsVivas(), 0);
     EXPECT_TRUE(t.tela->vErroThread);
     EXPECT_EQ(t.tela->btnInicio->text(), "Iniciar");
     EXPECT_EQ(t.tela->edtprogresso->text(), "Parado");
     EXPECT_FALSE(t.timer->ativo());
     EXPECT_EQ(t.tela->ThreadLeitura(), nullptr);
     EXPECT_TRUE(t.tela->MainTable->active()); // the error row is listed
-    QTRY_VERIFY(
+    ASSERT_EVENTUALLY(
         t.tela->mmMonitorar->toPlainText().contains("ERRO: \"except on E : Exception do\"falha do teste"));
 }
 
@@ -241,7 +242,7 @@ TEST_F(ProducaoAutomatizadaTest, MonitorLogIsTimeStampedAndBounded) {
     TelaTeste t;
     t.tela->cbMonitorar->click();
     t.tela->Monitoragem("Inicia While");
-    QTRY_VERIFY(!t.tela->mmMonitorar->toPlainText().isEmpty());
+    ASSERT_EVENTUALLY(!t.tela->mmMonitorar->toPlainText().isEmpty());
     const QString linha = t.tela->mmMonitorar->toPlainText();
     EXPECT_TRUE(QDateTime::fromString(linha.left(19), "dd/MM/yyyy hh:mm:ss").isValid())
         << linha.toStdString();
@@ -249,7 +250,7 @@ TEST_F(ProducaoAutomatizadaTest, MonitorLogIsTimeStampedAndBounded) {
 
     for (int i = 0; i < TF_ProducaoAutomatizada::kMaxLinhasMonitor + 10; ++i)
         t.tela->Monitoragem(QString::number(i));
-    QTRY_VERIFY(t.tela->mmMonitorar->toPlainText().endsWith(
+    ASSERT_EVENTUALLY(t.tela->mmMonitorar->toPlainText().endsWith(
         QString::number(TF_ProducaoAutomatizada::kMaxLinhasMonitor + 9)));
     EXPECT_EQ(t.tela->mmMonitorar->blockCount(), TF_ProducaoAutomatizada::kMaxLinhasMonitor);
 
