@@ -208,7 +208,7 @@ int SqliteConnection::execute(const QString& oracleSql, const QHash<QString, Var
     // draws from a sequence gets the same savepoint, so that its failure gives the values back to
     // no one (see rollbackTo).
     const QString savepoint = QStringLiteral("kapro_block");
-    exec("SAVEPOINT kapro_block");
+    this->savepoint(savepoint);
     int changed = 0;
     try {
         changed = run(*prepared, params, rows);
@@ -246,16 +246,39 @@ void SqliteConnection::restoreSequences() {
 
 // Outside any transaction every draw so far is durable (or was restored): nothing to remember.
 void SqliteConnection::forgetCommittedDraws() {
-    if (sqlite3_get_autocommit(m_db))
+    if (sqlite3_get_autocommit(m_db) && !m_restoreOwed)
         m_uncommittedDraws.clear();
 }
 
+// A transaction starts only once the draws a failed undo could not put back are in the sequences.
 void SqliteConnection::savepoint(const QString& name) {
+    std::lock_guard lock(mutex());
+    if (m_restoreOwed && sqlite3_get_autocommit(m_db)) {
+        restoreSequences();
+        m_restoreOwed = false;
+        m_uncommittedDraws.clear();
+    }
     exec(QStringLiteral("SAVEPOINT %1").arg(name).toUtf8().constData());
 }
 
+// A disk that filled up or turned read-only also fails the undo's own writes (the sequences put back,
+// the release that ends the transaction). The outermost transaction is ended all the same: left open,
+// every later commit would only release a savepoint inside it, and no other connection would see it.
 void SqliteConnection::rollbackTo(const QString& savepoint) {
     std::lock_guard lock(mutex());
+    try {
+        undoTo(savepoint);
+    } catch (const DatabaseError&) {
+        if (transactionDepth == 0) {
+            if (!sqlite3_get_autocommit(m_db))
+                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            m_restoreOwed = !m_uncommittedDraws.isEmpty();
+        }
+        throw;
+    }
+}
+
+void SqliteConnection::undoTo(const QString& savepoint) {
     bool open = !sqlite3_get_autocommit(m_db);
     if (open) {
         try {

@@ -54,6 +54,7 @@ private:
     std::shared_ptr<PreparedSql> prepare(const QString& oracleSql);
     int run(PreparedSql& prepared, const QHash<QString, Variant>& params, ResultSet* rows);
     [[noreturn]] void fail() const;
+    void undoTo(const QString& savepoint);
     void restoreSequences();
     void forgetCommittedDraws();
 
@@ -61,6 +62,8 @@ private:
     QHash<QString, std::shared_ptr<PreparedSql>> m_cache; // by Oracle text
     // Highest value drawn per sequence (lower-case name) that no commit has made durable yet.
     QHash<QString, std::int64_t> m_uncommittedDraws;
+    // A rollback could not put the draws back (the file refused the write): the next transaction does.
+    bool m_restoreOwed = false;
 };
 
 // The SQLite connection behind a handle (tools and tests that reach the file itself); throws

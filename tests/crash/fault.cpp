@@ -11,8 +11,9 @@
 //
 // Scenarios: on a private PostgreSQL cluster, the server stopped with "-m fast" (the conveyor line)
 // and with "-m immediate" (the scale station, scanned during the outage); on the embedded file, its
-// write lock held by another program for longer than the station waits for it. Exit status 0 when every
-// scenario lost nothing and resumed, 1 otherwise, 2 for bad arguments.
+// write lock held by another program for longer than the station waits for it (the conveyor line), and
+// its disk full (the scale station, scanned during the outage: those readings go to the journal). Exit status
+// 0 when every scenario lost nothing and resumed, 1 otherwise, 2 for bad arguments.
 #include "crash/Ledger.h"
 #include "e2e/Station.h"
 
@@ -27,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 using namespace kapro;
 using kapro::e2e::Child;
@@ -50,11 +52,12 @@ struct Figures {
 
 const QString kJournalRow = QStringLiteral("ERROR_9999: Leitura feita em %");
 
-// A fault: made once the station has recorded its first boxes, taken away after the outage.
+// A fault: made once the station's host has recorded its first boxes, taken away after the outage.
 struct Fault {
-    std::function<void(Station& s)> make;
-    std::function<void(Station& s)> takeAway;
+    std::function<void(Station& s, const Child& host)> make;
+    std::function<void(Station& s, const Child& host)> takeAway;
     int minimumSeconds = 0; // an outage shorter than this would not be one
+    int minimumBoxes = 0;   // enough for boxes before, during and after the outage
 };
 
 QString pgcluster() {
@@ -107,7 +110,7 @@ Figures audit(Station& s, const QStringList& codes, int lastRowBeforeFault, bool
 // One station on `line` (1: scale station, 2: conveyor PLC) through one fault.
 Figures runScenario(int line, const Fault& fault, const Options& o) {
     Station s;
-    const QStringList preLabels = crash::preparePreLabels(s, line, o.boxes);
+    const QStringList preLabels = crash::preparePreLabels(s, line, std::max(o.boxes, fault.minimumBoxes));
     std::unique_ptr<Child> plc, scale, reader;
     if (line == 2) {
         plc = s.startPlc();
@@ -129,13 +132,16 @@ Figures runScenario(int line, const Fault& fault, const Options& o) {
         s.startHost(QStringLiteral("LINHA %1").arg(line), 1000000, Station::Screen::NonModal, 900);
     const QString rows = QStringLiteral("select count(*) from kapro_pcp.producao_automatica");
     int scanned = 0;
-    // The scale station's operator scans a box every 3 s, whatever the station is doing.
+    // The scale station's operator scans a box every 3 s, whatever the station is doing; the last box
+    // waits until every box scanned before has its row, so that one box comes after the station is
+    // back, however long its way back took.
+    bool holdLast = true;
     qint64 nextScan = 0;
     QElapsedTimer clock;
     clock.start();
     const auto scanFor = [&](int ms) {
         for (int waited = 0; waited < ms; waited += 250) {
-            if (reader && clock.elapsed() >= nextScan && scanned < codes.size()) {
+            if (reader && clock.elapsed() >= nextScan && scanned < codes.size() - (holdLast ? 1 : 0)) {
                 reader->send(codes[scanned++]);
                 nextScan = clock.elapsed() + 3000;
             }
@@ -147,18 +153,20 @@ Figures runScenario(int line, const Fault& fault, const Options& o) {
         scanFor(500);
     const int lastRow = s.count(QStringLiteral("select nvl(max(id_producao_automatica), 0) from "
                                                "kapro_pcp.producao_automatica"));
-    fault.make(s);
+    fault.make(s, *host);
     scanFor(std::max(o.outageSeconds, fault.minimumSeconds) * 1000);
-    fault.takeAway(s);
+    fault.takeAway(s, *host);
     // Every pre-label sent gets its row, or the time is up.
-    const auto done = [&] {
+    const auto recorded = [&] {
         for (const QString& code : codes.mid(0, reader ? scanned : codes.size()))
             if (countNow(s, rowsOf(code)) <= 0)
                 return false;
-        return !reader || scanned >= codes.size();
+        return true;
     };
-    for (int i = 0; i < 120 && !done(); ++i)
+    for (int i = 0; i < 120 && !(recorded() && (!reader || scanned >= codes.size())); ++i) {
+        holdLast = holdLast && !recorded();
         scanFor(500);
+    }
     e2e::waitUntil([] { return false; }, 1000);
     const bool alive = host->running();
     const Figures f = audit(s, codes.mid(0, reader ? scanned : codes.size()), lastRow, alive);
@@ -198,6 +206,17 @@ public:
 private:
     sqlite3* m_db = nullptr;
 };
+
+// The disk under the station's files fills up: the host may not write any file past a few pages (its
+// database and its log are past that already; the journal of readings is not), until it is freed.
+// The host ignores the signal such a write raises, so the write fails as on a full disk.
+void diskFull(qint64 pid, bool full) {
+    rlimit limit{};
+    prlimit(pid_t(pid), RLIMIT_FSIZE, nullptr, &limit);
+    limit.rlim_cur = full ? 4096 : limit.rlim_max;
+    if (prlimit(pid_t(pid), RLIMIT_FSIZE, &limit, nullptr) != 0)
+        std::perror("prlimit");
+}
 
 bool parse(const QStringList& args, Options& o) {
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -243,10 +262,10 @@ int main(int argc, char** argv) {
                                                     QFileDevice::ExeGroup);
     const QString cluster = clusterParent.filePath(QStringLiteral("pg"));
     const auto serverStop = [&](const char* mode) {
-        return Fault{[&cluster, mode](Station&) {
+        return Fault{[&cluster, mode](Station&, const Child&) {
                          runTool({QStringLiteral("halt"), cluster, QLatin1String(mode)});
                      },
-                     [&cluster](Station&) {
+                     [&cluster](Station&, const Child&) {
                          runTool({QStringLiteral("resume"), cluster});
                      }};
     };
@@ -256,7 +275,11 @@ int main(int argc, char** argv) {
         {QStringLiteral("server-stop-immediate"), true, 1, serverStop("immediate")},
         // The station waits 10 s for a lock before it counts as an outage.
         {QStringLiteral("embedded-file-locked"), false, 2,
-         Fault{[&lock](Station& s) { lock.take(s.dbPath()); }, [&lock](Station&) { lock.release(); }, 14}},
+         Fault{[&lock](Station& s, const Child&) { lock.take(s.dbPath()); },
+               [&lock](Station&, const Child&) { lock.release(); }, 14}},
+        {QStringLiteral("embedded-disk-full"), false, 1,
+         Fault{[](Station&, const Child& host) { diskFull(host.pid(), true); },
+               [](Station&, const Child& host) { diskFull(host.pid(), false); }, 7, 6}},
     };
 
     bool clusterStarted = false;
