@@ -27,6 +27,8 @@
 #include "reading/PainelTeste.h"
 #include "reading/TThreadLeitura.h"
 
+#include "fixtures/ChavePesagem.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QProcess>
@@ -259,6 +261,7 @@ void BM_Stations(benchmark::State& state) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qunsetenv("ClientName"); // the station is this computer, as in the demo plant
+    const kapro::test::ChavePesagemDoTeste chave;
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if ((args.size() == 5 || args.size() == 6) && args[1] == u"--station")

@@ -253,6 +253,7 @@ void writeVersion(PgConnection& conn) {
 
 void createSchema(PgConnection& conn) {
     conn.exec(resourceText(QStringLiteral(":/server/pg/schema.sql")));
+    conn.exec(server::serverWeighingRecord());
     loadRoutines(conn);
     writeVersion(conn);
 }
@@ -340,6 +341,10 @@ QString describeServer(const QString& name) {
     if (host.startsWith(u'/'))
         text += QStringLiteral("?host=") + host;
     return text;
+}
+
+QString serverDatabaseName(const QString& name) {
+    return describeServer(name).section(u'?', 0, 0).section(u'/', -1); // the socket folder may follow
 }
 
 // Counts one round trip to the server and the time the connection waits for it.

@@ -22,6 +22,8 @@ namespace kapro::db {
 bool isServerName(const QString& name);
 // The connection string as shown in messages: user, host, port and database, never the password.
 QString describeServer(const QString& name);
+// The database's name on its server ("kapro" of postgresql://user@host/kapro).
+QString serverDatabaseName(const QString& name);
 
 class PgConnection : public Connection {
 public:

@@ -89,6 +89,9 @@ std::vector<ParametroLayout> tabelaParametros(const TEtiqueta& e, bool caminhoTe
     return {
         {"ID_LOTE_ENTRADA", T::ftFloat, false, [&e, caminhoTexto] { return e.idLoteEntrada; }},
         {"NUMERO_CAIXA", T::ftString, false, [&e, caminhoTexto] { return Variant(e.numeroCaixa); }},
+        // Beyond the ERP's list: the entry of the box's weighing in the weighing record.
+        {"NUMERO_ALIBI", T::ftFloat, false,
+         [&e] { return e.numeroAlibi.isEmpty() ? Variant::null() : e.numeroAlibi; }},
         {"ID_IDIOMA", T::ftFloat, false, [&e, caminhoTexto] { return e.idIdioma; }},
         {"MAQUINA", T::ftString, false,
          [caminhoTexto] {

@@ -129,6 +129,9 @@ struct TEtiqueta {
     double tipoMovimento = 0;
     QString especieMovimento;
     QString numeroCaixa;
+    // The alibi number of the box's weighing (its entry in the weighing record); Empty or Null when
+    // it has none. Layout parameter NUMERO_ALIBI.
+    Variant numeroAlibi;
     QString codigoSif;
     double numeroLote = 0;
     double idParametroLote = 0;

@@ -116,6 +116,8 @@ QString CicloLeitura::pesar() {
     std::optional<std::int64_t> pedido; // when the unanswered command was sent
     QString ultimo;
     QString ultimoEstavel;
+    QString quadroUltimo;
+    QString quadroEstavel;
     for (;;) {
         if (!comando.isEmpty() && (!pedido || m_relogio.decorridoMs() - *pedido >= kEsperaRespostaMs)) {
             m_fontes.enviarBalanca(comando);
@@ -129,8 +131,11 @@ QString CicloLeitura::pesar() {
             if (peso.isEmpty())
                 continue;
             ultimo = peso;
-            if (m_balanca.PesoEstavel())
+            quadroUltimo = quadro;
+            if (m_balanca.PesoEstavel()) {
                 ultimoEstavel = peso;
+                quadroEstavel = quadro;
+            }
         }
         if (m_relogio.decorridoMs() - inicio >= m_estado.vLimite)
             break;
@@ -141,6 +146,7 @@ QString CicloLeitura::pesar() {
                            ultimo);
         return {};
     }
+    m_quadros = (ultimoEstavel.isEmpty() ? quadroUltimo : quadroEstavel).toLatin1();
     return ultimoEstavel.isEmpty() ? ultimo : ultimoEstavel;
 }
 

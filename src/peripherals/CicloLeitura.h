@@ -78,6 +78,9 @@ public:
     // The reading string; empty when the thread was asked to stop while waiting for a scan.
     // Errors go to vERRO; database errors propagate.
     QString capturar();
+    // The scale frame the reading's weight was read from, as the station took it from the scale's
+    // packet (control characters around it trimmed); empty when no weight was taken.
+    const QByteArray& quadroPesagem() const { return m_quadros; }
 
 private:
     bool verificarPreEtiqueta(const QString& leitura);
@@ -91,6 +94,7 @@ private:
     TBalanca& m_balanca;
     const TParametrizacaoPeriferico& m_parametro;
     Relogio& m_relogio;
+    QByteArray m_quadros;
 };
 
 // One frame of the weighing window: empty when no weighing is active or the frame is no reading;

@@ -100,7 +100,9 @@ QString TThreadLeitura::CapturarLeitura() {
     FontesThread fontes(*this);
     CicloLeitura ciclo(fontes, {vERRO, vLinhaProducao, vLimite, vImprimiEtiquetaErro, pesagemAtiva}, *Q_Aux,
                        *Q_LinhaProducao, *objBalanca, *parametroPeriferico);
-    return ciclo.capturar();
+    const QString leitura = ciclo.capturar();
+    vQuadrosBalanca = ciclo.quadroPesagem();
+    return leitura;
 }
 
 } // namespace kapro

@@ -94,6 +94,8 @@ void TThreadLeitura::DecodificarLeitura() {
         Peso_Gravar = gramas / 1000;
         if (Peso_Gravar <= 0)
             vERRO = erroLeitura(QStringLiteral("ERROR_0002"));
+        else
+            vPesoBruto = Peso_Gravar;
     }
 
     FPecas = campos.pecas;

@@ -211,6 +211,7 @@ void TThreadLeitura::ValidarPecasPeso() {
     // Weights are read in grams: the net weight is kept to the gram, so that binary fractions
     // (20.4 - 0.8 = 19.599999...) never fail a limit the weight meets or reach the lot entry.
     Peso_Gravar = arredondar3(Peso_Gravar - p_tara);
+    vTaraAplicada = p_tara;
 
     const TQuery& d = *Q_DetalhesProduto;
     const bool pesoPadrao = numeroCampo(d, QStringLiteral("permite_peso_padrao")) == 1 &&

@@ -121,6 +121,7 @@ void TThreadLeitura::ProcessarNaTransacao() {
         vIdLoteEntrada = 0;
         vNumeroCaixa.clear();
         vIdProducaoEtiqueta = Variant();
+        vNumeroAlibi = Variant();
         throw;
     }
 }
@@ -192,6 +193,7 @@ void TThreadLeitura::GravarProducao() {
     // it starts again (etiqueta::recuperarPendentes).
     log.paramByName(QStringLiteral("situacao_etiqueta")).setAsString(etiqueta::kPendente);
     log.execSql();
+    GravarRegistroPesagem(kGeradoLoteEntrada, vIdProducaoEtiqueta);
 
     // The use of the box's label layout is written with the box, in the same commit; the label
     // worker does not write it again (MontarEtiqueta).

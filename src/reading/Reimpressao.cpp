@@ -11,7 +11,9 @@ const QString kSqlCaixa = QStringLiteral(
     "select le.*, pa.id_pre_etiqueta, pr.codigo_produto, nvl(it.tipo_unidade_medida, 'U') "
     "tipo_unidade_medida,"
     "       lp.codigo_fabrica, lp.tipo_processo,"
-    "       lp.codigo_empresa codigo_empresa_linha, pl.numero_lote, t.informar_layout_reprocesso"
+    "       lp.codigo_empresa codigo_empresa_linha, pl.numero_lote, t.informar_layout_reprocesso,"
+    "       (select max(r.numero_alibi) from kapro_pcp.registro_pesagem r"
+    "         where r.id_lote_entrada = le.id_lote_entrada) numero_alibi"
     "  from kapro_pcp.producao_automatica pa"
     "  join kapro_pcp.lote_entrada le on le.id_lote_entrada = pa.id_lote_entrada"
     "  join kapro_ven.produto pr on pr.sequencial_produto = le.sequencial_produto"
@@ -71,6 +73,7 @@ std::optional<TEtiqueta> etiquetaReimpressao(const Variant& idProducaoAutomatica
     etq.qtdEtiquetas = 1;
     etq.reimpressao = 1;
     etq.numeroCaixa = texto(q, "numero_caixa");
+    etq.numeroAlibi = valor(q, "numero_alibi");
     etq.codigoFabricaCodBar = texto(q, "codigo_fabrica");
     etq.codigoCliente = Variant::null();
     etq.codigoProdutoSimilar = Variant::null();

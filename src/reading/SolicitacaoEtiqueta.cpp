@@ -41,6 +41,7 @@ TEtiqueta TThreadLeitura::MontarEtiqueta(int qtdEtiquetas, const QString& numero
     etq.imprimeTesteira = true;
     etq.qtdEtiquetas = qtdEtiquetas;
     etq.numeroCaixa = numeroCaixa;
+    etq.numeroAlibi = vNumeroAlibi;
     etq.imprimeCodigoFabricaCodBar = numeroCampo(*Q_Parametros, QStringLiteral("imprime_empresa")) == 1;
     etq.codigoFabricaCodBar = textoCampo(*Q_LinhaProducao, QStringLiteral("codigo_fabrica"));
     etq.codigoCliente = Variant::null();

@@ -14,6 +14,7 @@
 #include "platform/Resources.h"
 #include "platform/UiThread.h"
 #include "reading/DiarioLeituras.h"
+#include "server/RegistroPesagem.h"
 
 #include <QScopeGuard>
 #include <stdexcept>
@@ -42,12 +43,6 @@ std::unique_ptr<TQuery> copiarConsulta(const ConsultaPainel& origem) {
     if (origem.aberta)
         copia->open();
     return copia;
-}
-
-// The database "Data_Base" is on, as messages show it; empty when it has no connection.
-QString nomeDoBanco() {
-    const TDatabase* banco = TDatabase::find(QStringLiteral("Data_Base"));
-    return banco && banco->connected() ? databaseNameOf(banco->handle()) : QString();
 }
 
 // Moves the copy of Q_Empresa to the line selected on the panel.
@@ -90,6 +85,11 @@ TThreadLeitura::TThreadLeitura(PainelLeitura& painel, const DadosPainel& dados, 
 }
 
 TThreadLeitura::~TThreadLeitura() = default;
+
+QString TThreadLeitura::nomeDoBanco() {
+    const TDatabase* banco = TDatabase::find(QStringLiteral("Data_Base"));
+    return banco && banco->connected() ? databaseNameOf(banco->handle()) : QString();
+}
 
 using ConsultaDaThread = std::unique_ptr<TQuery> TThreadLeitura::*;
 
@@ -138,6 +138,7 @@ void TThreadLeitura::ZeraVariaveisThread() {
     // The reader's queue keeps what came during the previous box: CapturarLeitura records it.
     retornos.vRetornoComPortBalanca.limpar();
     FRetorno.clear();
+    vQuadrosBalanca.clear();
     vLeituraEmCurso.clear();
     vTagInvalida = false;
     leituraDuravel = false;
@@ -161,6 +162,9 @@ void TThreadLeitura::ZerarLeitura() {
     vIdProducaoEtiqueta = Variant();
     vPesoPadraoReal = 0;
     vIdProcesso = 0;
+    vPesoBruto = 0;
+    vTaraAplicada.reset();
+    vNumeroAlibi = Variant();
 }
 
 // Monitor lines last whether or not the panel shows them.
@@ -356,7 +360,15 @@ void TThreadLeitura::CaminhoErro() {
     const Variant id = NovoIdProducaoAutomatica();
     const QString idTexto = id.toString();
     Monitoragem(QStringLiteral("Sequencial Producao Automatico Gerado: ") + idTexto);
-    InserirLogProducao(id, LogProducao::Erro);
+    if (vPesoBruto > 0 && vNumeroAlibi.isEmpty()) {
+        // A weight was read: the error row and the weighing's entry commit together.
+        Transaction transacao;
+        InserirLogProducao(id, LogProducao::Erro);
+        GravarRegistroPesagem(vERRO.section(u':', 0, 0).trimmed(), id);
+        transacao.commit();
+    } else {
+        InserirLogProducao(id, LogProducao::Erro);
+    }
     ConfirmarLeitura();
     Monitoragem(QStringLiteral("Sequencial enviado Impressao Erro: ") + idTexto);
     if (vImprimiEtiquetaErro == 1)

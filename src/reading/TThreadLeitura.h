@@ -36,10 +36,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace kapro {
 
+namespace server {
+class RegistroPesagem;
+}
 class TQuery;
 class DiarioLeituras;
 class ClienteTags;
@@ -185,6 +189,18 @@ public:
     // The printer port, layout and station name come from the thread's own statements, so the call
     // never waits on the UI thread. Every failure returns false.
     bool ImpressaoErro(int qtd, double idioma, const QString& NumeroCaixa);
+    // The weighing record (server/RegistroPesagem.h): an entry for the weighing of the pass, in the
+    // transaction of its production-log row, for a recorded box and for an error row that carries a
+    // weight read from the scale or the PLC. The station's key is read at the first entry of the run;
+    // without it the entry, and so the reading, fails (RegistroPesagemLeitura.cpp).
+    void GravarRegistroPesagem(const QString& resultado, const Variant& idProducaoAutomatica);
+    std::unique_ptr<server::RegistroPesagem> registroPesagem; // created at the run's first entry
+    QByteArray vQuadrosBalanca;          // the scale frame of the pass's weight (CicloLeitura::quadroPesagem)
+    double vPesoBruto = 0;               // the weight read, kg; 0 until decoded
+    std::optional<double> vTaraAplicada; // the tare taken off it (ValidarPecasPeso)
+    Variant vNumeroAlibi;                // the pass's entry number; Empty when none
+    // The database "Data_Base" is on, as messages show it; empty when it has no connection.
+    static QString nomeDoBanco();
     // [checks] Starts a label worker; tests replace it (default TGeraEtiquetaTesteira::CriarEtq).
     std::function<std::shared_ptr<TConclusaoEtiqueta>(const TEtiqueta&)> criarEtiqueta;
     // [checks] Company of the pre-label's line, for the pass (Decodificacao.cpp).

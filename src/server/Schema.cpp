@@ -11,11 +11,15 @@ namespace {
 
 // The schema this program creates and works with. Raise it with every change to schema.sql that a
 // file already in use needs, and add the step that brings a file of the previous version up to it.
-constexpr int kSchemaVersion = 6;
+constexpr int kSchemaVersion = 7;
 
 // The running totals of lot entries (tables, the triggers that keep them, and the statements that
 // sum them from the rows): part of a new database, and the step to version 3.
 const char* const kRunningTotals = "totais.sql";
+
+// The weighing record (its table and the triggers that keep it insert-only): part of a new database,
+// and the step to version 7.
+const char* const kWeighingRecord = "registro_pesagem.sql";
 
 // Upgrade steps: kUpgradeSteps[n] brings a database of version n to version n + 1. Each is a file
 // of sql/ (the embedded file) with its twin of the same name in pg/ (a PostgreSQL server). Version 0
@@ -26,7 +30,8 @@ const char* const kUpgradeSteps[] = {"schema.sql",
                                      kRunningTotals,
                                      "upgrade_sucesso_unico.sql",
                                      "upgrade_pre_etiqueta_separada.sql",
-                                     "upgrade_lotes_do_dia.sql"};
+                                     "upgrade_lotes_do_dia.sql",
+                                     kWeighingRecord};
 static_assert(std::size(kUpgradeSteps) == kSchemaVersion);
 
 QString fileScript(const char* name) {
@@ -81,6 +86,10 @@ int schemaVersion() {
     return kSchemaVersion;
 }
 
+QString serverWeighingRecord() {
+    return resourceText(QStringLiteral(":/server/pg/") + QLatin1String(kWeighingRecord));
+}
+
 QString serverUpgradeStep(int version) {
     return resourceText(QStringLiteral(":/server/pg/") + QLatin1String(kUpgradeSteps[version]));
 }
@@ -97,6 +106,7 @@ void createSchema(sqlite3* db) {
     try {
         execScript(db, fileScript("schema.sql"));
         execScript(db, fileScript(kRunningTotals));
+        execScript(db, fileScript(kWeighingRecord));
         writeVersion(db, kSchemaVersion);
         execScript(db, QStringLiteral("COMMIT"));
     } catch (...) {

@@ -17,6 +17,8 @@ int storedSchemaVersion(sqlite3* db); // the version a database carries, 0 when 
 // The PostgreSQL script that brings a server's database of `version` (1 or more, below
 // schemaVersion()) to the next: the twin of the embedded file's step.
 QString serverUpgradeStep(int version);
+// The PostgreSQL script of the weighing record, part of a new server database (and its last step).
+QString serverWeighingRecord();
 // Creates every table, view, sequence and index the module uses in a new database, and its version
 // row, as one transaction. Throws DatabaseError with SQLite's message on failure.
 void createSchema(sqlite3* db);

@@ -1,6 +1,8 @@
 #include "crash/Ledger.h"
 
 #include "fixtures/Backend.h"
+#include "server/RegistroPesagem.h"
+#include "server/VerificacaoPesagem.h"
 
 #include <cctype>
 #include <sqlite3.h>
@@ -118,6 +120,15 @@ Ledger audit(e2e::Station& s, const QStringList& sentPreLabels, int firstNewLot)
             "pe where pe.id_lote_separacao = l.id_lote_separacao)) > 0.0005")
             .arg(firstNewLot));
     auditLabels(s, l);
+    // The weighing record: whatever the kill cut short, the chain holds and every box has its entry.
+    const server::ResultadoVerificacao registro =
+        server::verificarRegistroPesagem(e2e::Station::databaseName(), {}, [&s](const QString& estacao) {
+            return server::lerChavePesagem(server::caminhoChavePesagem(s.dbPath(), estacao));
+        });
+    if (!registro.integro()) {
+        ++l.halfWritten;
+        l.faults << QStringLiteral("weighing record: ") + registro.falha;
+    }
     // On a server the database's files are the server's to check.
     l.integrity = test::onServer() ? QStringLiteral("ok") : integrityOf(s.dbPath());
     return l;

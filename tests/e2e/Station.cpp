@@ -139,6 +139,10 @@ QString Station::stationName() {
     return kStation;
 }
 
+QString Station::databaseName() {
+    return kDatabaseName;
+}
+
 QString Station::dbPath() const {
     return m_server.name().isEmpty() ? m_dir.filePath(QStringLiteral("demo.db")) : m_server.name();
 }

@@ -72,7 +72,8 @@ public:
     ~Station();
 
     QString dbPath() const;
-    static QString stationName(); // the name the station's programs run under
+    static QString stationName();  // the name the station's programs run under
+    static QString databaseName(); // the database component of the test's own connection
     // Another station on the same database, under its own name (the ClientName of its programs): a
     // copy of this station's parameters. Its PLC and host are started with the name.
     void addStation(const QString& name);

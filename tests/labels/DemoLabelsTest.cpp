@@ -47,6 +47,7 @@ protected:
         e.imprimeTesteira = true;
         e.qtdEtiquetas = 1;
         e.numeroCaixa = QStringLiteral("000000027");
+        e.numeroAlibi = 7;
         e.portaImpressora = porta;
         e.idLayoutImpressao = layout;
         e.idLinhaProducao = 1;
@@ -149,7 +150,8 @@ TEST_F(DemoLabels, BoxLabelsPrintTheWeightsAndTwoGs1SymbolsThatFitTheLabel) {
                 .toString();
         for (const QString& texto :
              {QStringLiteral("^FDPeso líquido: 19,700 kg^FS"),
-              QStringLiteral("^FDTara da caixa: 0,800 kg^FS"), QStringLiteral("^FDPeso bruto: 20,500 kg^FS"),
+              QStringLiteral("^FDTara da caixa: 0,800 kg^FS"),
+              QStringLiteral("^FDPeso bruto: 20,500 kg   Alibi nº 7^FS"),
               QStringLiteral("Produção: 15/12/2026"), QStringLiteral("Validade: 14/01/2027"),
               QStringLiteral("Produto: %1 ").arg(codigo)})
             EXPECT_TRUE(etiqueta.contains(texto)) << qPrintable(texto) << "\n" << qPrintable(etiqueta);

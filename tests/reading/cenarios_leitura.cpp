@@ -9,7 +9,9 @@
 #include "peripherals/TBalanca.h"
 #include "peripherals/TParametrizacaoPeriferico.h"
 #include "reading/ClienteTags.h"
+#include "server/RegistroPesagem.h"
 #include "server/Server.h"
+#include "server/VerificacaoPesagem.h"
 
 #include <QElapsedTimer>
 #include <deque>
@@ -216,7 +218,22 @@ const std::vector<Cenario> kCenarios = {
      nullptr,
      {{1, 7.0}},
      {{"ERROR_0008: Peso abaixo do permitido", 1, 100, false}},
-     0},
+     0,
+     false,
+     [](DbFixture& db) {
+         // The rejected weighing has its entry: the frame as read, the tare it was judged with.
+         const auto campo = [&db](const char* coluna) {
+             return db.scalar(
+                 QStringLiteral("SELECT %1 FROM kapro_pcp.registro_pesagem").arg(QLatin1String(coluna)));
+         };
+         EXPECT_EQ(campo("codigo_resultado").toString(), QStringLiteral("ERROR_0008"));
+         EXPECT_EQ(QByteArray::fromHex(campo("quadros_balanca").toString().toLatin1()),
+                   QByteArray("E 0007000").leftJustified(25, ' ')); // STX, CR taken by the framer
+         EXPECT_DOUBLE_EQ(campo("peso_bruto").toDouble(), 7.0);
+         EXPECT_DOUBLE_EQ(campo("tara").toDouble(), kTaraCaixa);
+         EXPECT_DOUBLE_EQ(campo("peso_liquido").toDouble(), 6.2);
+         EXPECT_TRUE(campo("id_lote_entrada").isEmptyOrNull());
+     }},
 
     // --- Pieces, weight, order item ---------------------------------------------------------------------
     {"PiecesBelowTheItemsMinimum",
@@ -224,7 +241,16 @@ const std::vector<Cenario> kCenarios = {
      nullptr,
      {{1, 12.8, "0000102340000000001110000"}},
      {{"ERROR_0011", 1, 100, false}},
-     0},
+     0,
+     false,
+     [](DbFixture& db) {
+         // Judged before the tare: the entry has the weight read and no net weight.
+         EXPECT_EQ(db.count(QStringLiteral("kapro_pcp.registro_pesagem"),
+                            QStringLiteral(
+                                "abs(peso_bruto - 12.8) < 0.0005 and tara is null and peso_liquido is null "
+                                "and codigo_resultado = 'ERROR_0011'")),
+                   1);
+     }},
     {"PiecesAboveTheItemsMaximum",
      "BALANÇA",
      nullptr,
@@ -595,6 +621,23 @@ TEST_P(CenariosLeitura, WritesWhatThePlantSays) {
     EXPECT_EQ(static_cast<int>(etiquetas.size()), c.etiquetas);
     for (const TEtiqueta& etq : etiquetas)
         EXPECT_TRUE(etq.usoLayoutGravado); // the box's rows recorded it
+    // The weighing record holds: sound whatever the run went through (a rollback, an unexpected error,
+    // a race), an entry for every box, and each box's label request carries its entry's number.
+    const server::ResultadoVerificacao registro =
+        server::verificarRegistroPesagem(QStringLiteral("Data_Base"), {}, [](const QString& estacao) {
+            return server::lerChavePesagem(server::caminhoChavePesagem(QString(), estacao));
+        });
+    EXPECT_TRUE(registro.integro()) << registro.falha.toStdString();
+    EXPECT_EQ(
+        db.count(QStringLiteral("kapro_pcp.registro_pesagem"), QStringLiteral("id_lote_entrada is not null")),
+        db.count(QStringLiteral("kapro_pcp.lote_entrada"),
+                 QStringLiteral("producao = 1 and nome_terminal is not null"))); // not another station's
+    for (const TEtiqueta& etq : etiquetas)
+        EXPECT_EQ(db.scalar(QStringLiteral("select numero_caixa from kapro_pcp.registro_pesagem "
+                                           "where numero_alibi = :n"),
+                            {{"n", etq.numeroAlibi}})
+                      .toString(),
+                  etq.numeroCaixa);
     EXPECT_EQ(painel.erro.load(), c.fimPorErro);
     if (QString::fromUtf8(c.linha) == u"ESTEIRA") {
         // Ready at the start, then busy and ready again for every reading taken: each once.

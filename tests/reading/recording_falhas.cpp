@@ -1,10 +1,13 @@
 // A reading that fails inside its transaction, on a database file, through a whole run of the
 // thread: nothing of the reading stays, the unexpected-error handler's row does not link the pre-label
-// to a lot entry, no sequence goes back, and the same pre-label is recorded on the next run.
+// to a lot entry, no sequence goes back, no weighing-record number is spent, and the same pre-label is
+// recorded on the next run.
 #include "PainelTeste.h"
 #include "db/SqliteConnection.h"
 #include "fixtures/DbFixture.h"
 #include "labels/TGeraEtiquetaTesteira.h"
+#include "server/RegistroPesagem.h"
+#include "server/VerificacaoPesagem.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +45,9 @@ const Falha kFalhas[] = {
     {"linha de sucesso",
      R"(CREATE TRIGGER falha BEFORE INSERT ON "kapro_pcp.producao_automatica"
         WHEN NEW.mensagem_erro = 'Gerado Lote Entrada' BEGIN SELECT RAISE(ABORT, 'falha'); END;)",
+     true},
+    {"registro de pesagem",
+     R"(CREATE TRIGGER falha BEFORE INSERT ON "kapro_pcp.registro_pesagem" BEGIN SELECT RAISE(ABORT, 'falha'); END;)",
      true},
     {"commit",
      R"(PRAGMA foreign_keys = ON;
@@ -117,6 +123,7 @@ TEST_F(FalhaNaLeitura, NadaFicaEAPreEtiquetaEhGravadaNaProximaLeitura) {
 
         EXPECT_EQ(executar(leitura), 0);
         EXPECT_EQ(db.count(QStringLiteral("kapro_pcp.lote_entrada")), 0);
+        EXPECT_EQ(db.count(QStringLiteral("kapro_pcp.registro_pesagem")), 0);
         EXPECT_EQ(db.count(QStringLiteral("kapro_pcp.lote_separacao")), 0);
         EXPECT_EQ(db.count(QStringLiteral("kapro_pcp.pre_etiqueta"),
                            QStringLiteral("id_lote_separacao IS NOT NULL")),
@@ -149,6 +156,15 @@ TEST_F(FalhaNaLeitura, NadaFicaEAPreEtiquetaEhGravadaNaProximaLeitura) {
                            QStringLiteral("id_pre_etiqueta = :pe AND mensagem_erro = 'Gerado Lote Entrada'"),
                            {{"pe", pe}}),
                   1);
+        // The rolled-back reading left no number behind: the box's entry is the first, and the record holds.
+        EXPECT_EQ(
+            db.scalar(QStringLiteral("SELECT max(numero_alibi) FROM kapro_pcp.registro_pesagem")).toInt64(),
+            1);
+        const server::ResultadoVerificacao registro =
+            server::verificarRegistroPesagem(QStringLiteral("Data_Base"), {}, [](const QString& estacao) {
+                return server::lerChavePesagem(server::caminhoChavePesagem(QString(), estacao));
+            });
+        EXPECT_TRUE(registro.integro()) << registro.falha.toStdString();
     }
 }
 

@@ -138,6 +138,7 @@ TEST_F(DemoPlantTest, LayoutsInEveryResolutionAndAsText) {
 
     // The box label's data statement runs with the parameters the label worker binds.
     TQuery& d = open(z.field(0).asString(), {{"NUMERO_CAIXA", "00000042007"},
+                                             {"NUMERO_ALIBI", 42.0},
                                              {"PESO_LIQUIDO", 12.5},
                                              {"TARA_CAIXA", 0.8},
                                              {"DATA_PRODUCAO", Variant::dateTime(46371)},
@@ -151,6 +152,7 @@ TEST_F(DemoPlantTest, LayoutsInEveryResolutionAndAsText) {
               QStringLiteral("Destino: EXPORTAÇÃO CHINA"));
     EXPECT_EQ(d.fieldByName(QStringLiteral("PESO_LIQUIDO")).asString(), QStringLiteral("12,500"));
     EXPECT_EQ(d.fieldByName(QStringLiteral("PESO_BRUTO")).asString(), QStringLiteral("13,300"));
+    EXPECT_EQ(d.fieldByName(QStringLiteral("NUMERO_ALIBI")).asString(), QStringLiteral("42"));
     EXPECT_EQ(d.fieldByName(QStringLiteral("DATA_VALIDADE")).asString(), QStringLiteral("14/01/2027"));
 
     TQuery& t = open(QStringLiteral("SELECT r.ordem ordem_registro, l.TIPO, l.CONTEUDO, r.FIXO "

@@ -199,6 +199,8 @@ const char* const kAddedByVersion[] = {
     "DROP INDEX \"kapro_pcp.ix_pre_etiqueta_dia_separada\";",
     // 6: the day's highest lot sequence
     "DROP INDEX \"kapro_pcp.ix_lote_separacao_dia_sequencia\";",
+    // 7: the weighing record
+    "DROP TABLE \"kapro_pcp.registro_pesagem\";",
 };
 
 // A file of each earlier version, upgraded, has the schema of a new file.

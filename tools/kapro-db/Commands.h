@@ -1,7 +1,9 @@
 #pragma once
 // The subcommands of kapro-db. Each returns the process exit status and reports problems on stderr.
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 
 namespace kapro::tool {
@@ -46,5 +48,24 @@ int runStationList(const StationOptions& options);
 int runStationShow(const StationOptions& options);
 int runStationSet(const StationOptions& options);
 int runStationTest(const StationOptions& options);
+
+struct AlibiOptions {
+    QString path;
+    QString station;           // empty: every station (verify, archive) or the record's only one (show)
+    std::optional<QDate> from; // verify: first day
+    std::optional<QDate> to;   // verify: last day
+    std::int64_t number = 0;   // show: the alibi number
+    QString file;              // archive: the file written (never replaced)
+    int keepMonths = 3;        // archive: entries younger than this stay out of the file
+};
+
+// The weighing record: verify it (exit 1 with the first broken entry), show one entry beside its
+// box's label, archive the entries older than the retention time to a file (the record keeps them).
+int runAlibiVerify(const AlibiOptions& options);
+int runAlibiShow(const AlibiOptions& options);
+int runAlibiArchive(const AlibiOptions& options);
+// Creates the station's key of the weighing record where the station finds it, unless it exists,
+// and says where it is. Throws std::runtime_error when it cannot be written.
+void createStationKey(const QString& database, const QString& station);
 
 } // namespace kapro::tool

@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "Output.h"
 
+#include "data/DatabaseRoutines.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
 #include "db/PgConnection.h"
@@ -135,11 +136,6 @@ RoleSource roleSource(const InitOptions& options, const QString& existing) {
     return source;
 }
 
-// The database's name on its server ("kapro" of postgresql://user@host/kapro).
-QString serverDatabaseName(const QString& uri) {
-    return db::describeServer(uri).section(u'?', 0, 0).section(u'/', -1); // the socket folder may follow
-}
-
 // Where a generated password goes: the given file; else beside the database file; else, for a
 // server's database, the station's configuration folder (~/.config/kapro), never the current folder.
 QString passwordFilePath(const QString& database, const QString& given) {
@@ -153,7 +149,7 @@ QString passwordFilePath(const QString& database, const QString& given) {
         throw std::runtime_error(
             QStringLiteral("não foi possível criar a pasta %1").arg(folder).toStdString());
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return folder + u'/' + serverDatabaseName(database) + QStringLiteral(".kapro.ini");
+    return folder + u'/' + db::serverDatabaseName(database) + QStringLiteral(".kapro.ini");
 }
 
 // Writes a generated password, readable by its owner only, in the form of the station's settings
@@ -179,7 +175,7 @@ void reportRolePassword(const RoleSource& source, const InitOptions& options, co
 // Replacing a server's database takes every station's rows with it: the administrator types the
 // database's name, or names it in --yes-i-mean-NAME where there is no terminal to type in.
 bool confirmed(const InitOptions& options) {
-    const QString name = serverDatabaseName(options.path);
+    const QString name = db::serverDatabaseName(options.path);
     if (options.confirmation == name)
         return true;
     if (!options.confirmation.isEmpty()) {
@@ -230,6 +226,7 @@ int initOnServer(const InitOptions& options) {
             printLine(QStringLiteral("Planta de demonstração carregada para a estação %1")
                           .arg(server::stationName()));
         reportRolePassword(role, options, options.path);
+        createStationKey(options.path, NomeEstacao());
         return 0;
     } catch (const std::exception& e) {
         return failWith(e);
@@ -266,6 +263,7 @@ int runInit(const InitOptions& options) {
             printLine(QStringLiteral("Planta de demonstração carregada para a estação %1")
                           .arg(server::stationName()));
         reportRolePassword(role, options, target);
+        createStationKey(target, NomeEstacao());
         return 0;
     } catch (const std::exception& e) {
         removeDatabaseFiles(building);

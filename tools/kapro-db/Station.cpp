@@ -2,6 +2,7 @@
 // Every value reaches the database as a bound parameter; column names come only from the key table.
 #include "Commands.h"
 #include "Output.h"
+#include "Sessao.h"
 #include "StationKeys.h"
 #include "StationTest.h"
 
@@ -19,27 +20,7 @@ namespace kapro::tool {
 
 namespace {
 
-const QString kBase = QStringLiteral("Data_Base");
 constexpr qsizetype kTamanhoNomeEstacao = 50;
-
-// The database as "Data_Base" for the module's own loader, for the life of the command.
-class Sessao {
-public:
-    explicit Sessao(const QString& path) : m_database(kBase) {
-        m_handle = openConnection(path);
-        m_database.adoptHandle(m_handle);
-    }
-    ~Sessao() {
-        m_database.releaseHandle();
-        closeConnection(m_handle);
-    }
-    Sessao(const Sessao&) = delete;
-    Sessao& operator=(const Sessao&) = delete;
-
-private:
-    TDatabase m_database;
-    DbHandle m_handle = 0;
-};
 
 // A statement on "Data_Base".
 struct Consulta : TQuery {
@@ -396,6 +377,8 @@ int runStationSet(const StationOptions& o) {
             printLine(nota);
         for (const Atribuicao& a : atribuicoes)
             printLine(linhaChave(a.chave->nome, escapar(a.valor), a.chave->tabelaColuna()));
+        if (o.create)
+            createStationKey(o.path, o.station);
     });
     return status;
 }

@@ -25,11 +25,18 @@ const char* const kUsage =
     "                          CHAVE=VALOR...\n"
     "     kapro-db station test CAMINHO ESTACAO [--company N] [--item ID] [--seconds S]\n"
     "                           [--only scale|reader]\n"
+    "     kapro-db alibi verify CAMINHO [--station ESTACAO] [--from DATA --to DATA]\n"
+    "     kapro-db alibi show CAMINHO NUMERO [--station ESTACAO]\n"
+    "     kapro-db alibi archive CAMINHO ARQUIVO [--station ESTACAO] [--keep-months N]\n"
     "     kapro-db --help\n"
     "CAMINHO :memory: é um banco novo em memória; postgresql://usuario@servidor:porta/banco é um\n"
     "banco num servidor PostgreSQL (senha pelo arquivo de senhas ou ambiente da libpq).\n"
     "station set --new cria a estação; sem --new, a estação deve existir. --on-station: a ferramenta\n"
-    "roda na própria estação, e as portas devem existir nesta máquina.\n";
+    "roda na própria estação, e as portas devem existir nesta máquina.\n"
+    "alibi: o registro de pesagem. verify confere numeração, hashes, MACs (com a chave de cada estação)\n"
+    "e os pesos das caixas, e termina com 1 na primeira entrada violada; show mostra uma entrada ao lado\n"
+    "da etiqueta da caixa; archive grava num ARQUIVO novo as entradas com mais de N meses (3) e o hash\n"
+    "de fechamento, sem apagá-las do registro. DATA: AAAA-MM-DD ou DD/MM/AAAA.\n";
 
 // A command line the tool cannot take: named on stderr, status 2.
 struct BadArguments : std::invalid_argument {
@@ -110,6 +117,54 @@ int station(QStringList args) {
     return kapro::tool::runStationTest(options);
 }
 
+QDate date(QStringList& args, const QString& option) {
+    const QString text = value(args, option);
+    QDate d = QDate::fromString(text, Qt::ISODate);
+    if (!d.isValid())
+        d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid())
+        bad(QStringLiteral("data inválida para %1: \"%2\" (AAAA-MM-DD ou DD/MM/AAAA)").arg(option, text));
+    return d;
+}
+
+int alibi(QStringList args) {
+    const QString command = take(args, QStringLiteral("o comando de alibi (verify, show, archive)"));
+    const QString name = QStringLiteral("alibi ") + command;
+    if (command != u"verify" && command != u"show" && command != u"archive")
+        bad(QStringLiteral("comando desconhecido: alibi %1").arg(command));
+    kapro::tool::AlibiOptions options;
+    options.path = take(args, QStringLiteral("o CAMINHO do banco"));
+    if (command == u"show") {
+        const QString text = take(args, QStringLiteral("o NUMERO da entrada"));
+        bool ok = false;
+        options.number = text.toLongLong(&ok);
+        if (!ok || options.number < 1)
+            bad(QStringLiteral("número de entrada inválido: \"%1\"").arg(text));
+    } else if (command == u"archive") {
+        options.file = take(args, QStringLiteral("o ARQUIVO do arquivamento"));
+    }
+    while (!args.isEmpty()) {
+        const QString option = args.takeFirst();
+        if (option == u"--station")
+            options.station = value(args, option).toUpper();
+        else if (option == u"--from" && command == u"verify")
+            options.from = date(args, option);
+        else if (option == u"--to" && command == u"verify")
+            options.to = date(args, option);
+        else if (option == u"--keep-months" && command == u"archive")
+            options.keepMonths = number(args, option, 0);
+        else
+            unknown(option, name);
+    }
+    if (options.from && options.to && *options.from > *options.to)
+        bad(QStringLiteral("--from depois de --to"));
+    if (command == u"verify")
+        return kapro::tool::runAlibiVerify(options);
+    if (command == u"show")
+        return kapro::tool::runAlibiShow(options);
+    return kapro::tool::runAlibiArchive(options);
+}
+
 int database(QStringList args) {
     const QString command = args.takeFirst();
     if (command != u"init" && command != u"role-password" && command != u"upgrade" && command != u"sql")
@@ -164,6 +219,8 @@ int main(int argc, char** argv) {
             bad(QStringLiteral("falta o comando"));
         if (args.first() == u"station")
             return station(args.mid(1));
+        if (args.first() == u"alibi")
+            return alibi(args.mid(1));
         return database(args);
     } catch (const BadArguments& e) {
         std::fprintf(stderr, "kapro-db: %s (kapro-db --help mostra o uso)\n", e.what());

@@ -1,0 +1,230 @@
+#include "server/RegistroPesagem.h"
+
+#include "db/Connection.h"
+#include "db/PgConnection.h"
+#include "db/TQuery.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+namespace kapro::server {
+
+namespace {
+
+constexpr int kTamanhoChave = 32;
+
+const QString kSqlUltima =
+    QStringLiteral("select numero_alibi, hash from kapro_pcp.registro_pesagem"
+                   " where estacao = :estacao"
+                   "   and numero_alibi = (select max(numero_alibi) from kapro_pcp.registro_pesagem"
+                   "                        where estacao = :estacao)");
+
+const QString kSqlInsere = QStringLiteral(
+    "insert into kapro_pcp.registro_pesagem (estacao, numero_alibi, data_servidor, relogio_estacao,"
+    " id_linha_producao, id_parametro_balanca_item, leitura, quadros_balanca, peso_bruto, tara,"
+    " peso_liquido, unidade, pre_etiqueta, numero_caixa, codigo_resultado, id_producao_automatica,"
+    " id_lote_entrada, hash, mac) values (:estacao, :numero_alibi, :data_servidor, :relogio_estacao,"
+    " :id_linha_producao, :id_parametro_balanca_item, :leitura, :quadros_balanca, :peso_bruto, :tara,"
+    " :peso_liquido, :unidade, :pre_etiqueta, :numero_caixa, :codigo_resultado,"
+    " :id_producao_automatica, :id_lote_entrada, :hash, :mac)");
+
+// "2026-12-15T10:31:02": calendar arithmetic only, so no time zone or daylight-saving rule moves it.
+QString textoData(double dias) {
+    const auto segundos = static_cast<std::int64_t>(std::llround(dias * 86400.0));
+    std::int64_t dia = segundos / 86400;
+    std::int64_t resto = segundos % 86400;
+    if (resto < 0) {
+        resto += 86400;
+        --dia;
+    }
+    const QDate data = QDate(1899, 12, 30).addDays(dia);
+    return data.toString(Qt::ISODate) + QStringLiteral("T%1:%2:%3")
+                                            .arg(resto / 3600, 2, 10, QLatin1Char('0'))
+                                            .arg(resto / 60 % 60, 2, 10, QLatin1Char('0'))
+                                            .arg(resto % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString textoPeso(const std::optional<double>& kg) {
+    return kg ? QString::number(*kg, 'f', 3) : QString();
+}
+
+QString textoId(std::int64_t id) {
+    return id == 0 ? QString() : QString::number(id);
+}
+
+QByteArray mensagem(const QString& hashAnterior, const EntradaPesagem& e) {
+    return hashAnterior.toLatin1() + '\n' + conteudoCanonico(e);
+}
+
+// A station's name as part of a file name.
+QString nomeEmArquivo(const QString& estacao) {
+    static const QRegularExpression outros(QStringLiteral("[^A-Za-z0-9_.-]"));
+    return QString(estacao).replace(outros, QStringLiteral("_"));
+}
+
+} // namespace
+
+QString textoGuardado(const QString& texto) {
+    const QString valido = QString::fromUtf8(texto.toUtf8());
+    QString guardado;
+    guardado.reserve(valido.size());
+    for (const QChar c : valido) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'\\')
+            guardado += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            guardado += c;
+    }
+    return guardado;
+}
+
+double segundoInteiro(double dias) {
+    return std::round(dias * 86400.0) / 86400.0;
+}
+
+QByteArray conteudoCanonico(const EntradaPesagem& e) {
+    const QJsonArray campos = {e.estacao,
+                               QString::number(e.numero),
+                               textoData(e.dataServidor),
+                               textoData(e.relogioEstacao),
+                               textoId(e.linha),
+                               textoId(e.itemBalanca),
+                               e.leitura,
+                               QString::fromLatin1(e.quadros.toHex()),
+                               textoPeso(e.bruto),
+                               textoPeso(e.tara),
+                               textoPeso(e.liquido),
+                               e.unidade,
+                               e.preEtiqueta,
+                               e.numeroCaixa,
+                               e.resultado,
+                               textoId(e.idProducaoAutomatica),
+                               textoId(e.idLoteEntrada)};
+    return QJsonDocument(campos).toJson(QJsonDocument::Compact);
+}
+
+QString hashEntrada(const QString& hashAnterior, const EntradaPesagem& e) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(mensagem(hashAnterior, e), QCryptographicHash::Sha256).toHex());
+}
+
+QString macEntrada(const QByteArray& chave, const QString& hashAnterior, const EntradaPesagem& e) {
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(mensagem(hashAnterior, e), chave, QCryptographicHash::Sha256)
+            .toHex());
+}
+
+QString caminhoChavePesagem(const QString& database, const QString& estacao) {
+    const QString dada = qEnvironmentVariable("KAPRO_ALIBI_KEY_FILE");
+    if (!dada.isEmpty())
+        return dada;
+    const QString arquivo = QStringLiteral(".%1.alibi.key").arg(nomeEmArquivo(estacao));
+    if (isServerDatabase(database))
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+               QStringLiteral("/kapro/") + nomeEmArquivo(db::serverDatabaseName(database)) + arquivo;
+    if (database.isEmpty() || database == u":memory:")
+        return {};
+    return QFileInfo(database).absoluteFilePath() + arquivo;
+}
+
+QByteArray lerChavePesagem(const QString& arquivo) {
+    if (arquivo.isEmpty())
+        throw std::runtime_error("chave do registro de pesagem: o banco em memória não tem arquivo de "
+                                 "chave (KAPRO_ALIBI_KEY_FILE)");
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("chave do registro de pesagem ilegível: %1 (%2)")
+                                     .arg(arquivo, f.errorString())
+                                     .toStdString());
+    const QByteArray chave = QByteArray::fromHex(f.readAll().trimmed());
+    if (chave.size() < kTamanhoChave)
+        throw std::runtime_error(
+            QStringLiteral("chave do registro de pesagem inválida: %1").arg(arquivo).toStdString());
+    return chave;
+}
+
+bool criarChavePesagem(const QString& arquivo) {
+    if (QFileInfo::exists(arquivo))
+        return false;
+    QDir().mkpath(QFileInfo(arquivo).absolutePath());
+    QByteArray chave(kTamanhoChave, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(chave.data()),
+                                          kTamanhoChave / sizeof(quint32));
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        f.write(chave.toHex() + '\n') < 0 || !f.flush())
+        throw std::runtime_error(QStringLiteral("não foi possível gravar a chave %1 (%2)")
+                                     .arg(arquivo, f.errorString())
+                                     .toStdString());
+    return true;
+}
+
+RegistroPesagem::RegistroPesagem(const QString& banco, const QString& estacao, const QByteArray& chave)
+    : m_estacao(estacao), m_chave(chave), m_ultima(std::make_unique<TQuery>(banco)),
+      m_insere(std::make_unique<TQuery>(banco)) {
+    m_ultima->setSql(kSqlUltima);
+    m_insere->setSql(kSqlInsere);
+}
+
+RegistroPesagem::~RegistroPesagem() = default;
+
+void RegistroPesagem::gravar(EntradaPesagem& e) {
+    TQuery& u = *m_ultima;
+    u.close();
+    u.paramByName(QStringLiteral("estacao")).setAsString(m_estacao);
+    u.open();
+    const QString anterior = u.isEmpty() ? QString() : u.fieldByName(QStringLiteral("hash")).asString();
+    e.estacao = m_estacao;
+    e.numero = u.isEmpty() ? 1 : u.fieldByName(QStringLiteral("numero_alibi")).asLargeInt() + 1;
+    u.close();
+    for (std::optional<double>* kg : {&e.bruto, &e.tara, &e.liquido})
+        if (*kg)
+            **kg = std::round(**kg * 1000) / 1000; // to the gram, as the canonical content has it
+    for (QString* texto : {&e.leitura, &e.preEtiqueta, &e.numeroCaixa, &e.resultado})
+        *texto = textoGuardado(*texto);
+    e.dataServidor = segundoInteiro(e.dataServidor);
+    e.relogioEstacao = segundoInteiro(e.relogioEstacao);
+    e.hash = hashEntrada(anterior, e);
+    e.mac = macEntrada(m_chave, anterior, e);
+
+    const auto peso = [](const std::optional<double>& kg) { return kg ? Variant(*kg) : Variant::null(); };
+    const auto id = [](std::int64_t v) { return v != 0 ? Variant(v) : Variant::null(); };
+    const std::pair<const char*, Variant> valores[] = {
+        {"estacao", e.estacao},
+        {"numero_alibi", e.numero},
+        {"data_servidor", Variant::dateTime(e.dataServidor)},
+        {"relogio_estacao", Variant::dateTime(e.relogioEstacao)},
+        {"id_linha_producao", id(e.linha)},
+        {"id_parametro_balanca_item", id(e.itemBalanca)},
+        {"leitura", e.leitura},
+        {"quadros_balanca", QString::fromLatin1(e.quadros.toHex())},
+        {"peso_bruto", peso(e.bruto)},
+        {"tara", peso(e.tara)},
+        {"peso_liquido", peso(e.liquido)},
+        {"unidade", e.unidade},
+        {"pre_etiqueta", e.preEtiqueta},
+        {"numero_caixa", e.numeroCaixa},
+        {"codigo_resultado", e.resultado},
+        {"id_producao_automatica", id(e.idProducaoAutomatica)},
+        {"id_lote_entrada", id(e.idLoteEntrada)},
+        {"hash", e.hash},
+        {"mac", e.mac}};
+    TQuery& q = *m_insere;
+    for (const auto& [nome, valor] : valores)
+        q.paramByName(QLatin1String(nome)).setValue(valor);
+    q.execSql();
+}
+
+} // namespace kapro::server
