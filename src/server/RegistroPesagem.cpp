@@ -224,7 +224,7 @@ void RegistroPesagem::gravar(EntradaPesagem& e) {
     TQuery& q = *m_insere;
     for (const auto& [nome, valor] : valores)
         q.paramByName(QLatin1String(nome)).setValue(valor);
-    q.execSql();
+    q.execSqlWithNext(); // on a server, in the round trip of the transaction's next statement or commit
 }
 
 } // namespace kapro::server

@@ -79,7 +79,8 @@ public:
     RegistroPesagem& operator=(const RegistroPesagem&) = delete;
 
     // Numbers, chains, signs and inserts the entry (estacao, numero, hash and mac are filled in), in
-    // the caller's transaction. Throws DatabaseError.
+    // the caller's transaction. Throws DatabaseError; on a server a failing insert is raised by the
+    // transaction's next statement or its commit.
     void gravar(EntradaPesagem& e);
 
 private:
