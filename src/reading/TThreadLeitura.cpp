@@ -336,9 +336,9 @@ void TThreadLeitura::UmaPassada() {
         Monitoragem(QStringLiteral("Valor Retorno GetValue(PLC) valido: ") + FRetorno);
         Monitoragem(QStringLiteral(
             "Zero valor DTR para zerar DSR e esperar processo \"Queue(ThreadLeitura.Sincronizar)\""));
-        // A PLC's reading is acknowledged once its outcome is durable (ConfirmarLeitura).
-        if (!modoPlc())
-            EnfileirarSincronizar();
+        // A PLC's reading is acknowledged once its outcome is durable (ConfirmarLeitura). A scale
+        // station showed "Lendo Peso..." when its weighing window opened (CicloLeitura): a scan that
+        // was refused before weighing never shows it.
         if (vERRO.isEmpty())
             ProcessarLeitura();
     }

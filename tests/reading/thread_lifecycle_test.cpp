@@ -151,6 +151,35 @@ TEST_F(ThreadLeituraTest, AFailedReadingWritesItsErrorRowWithTheNullRules) {
     }
 }
 
+// The progress texts of a scale station's pass: "Lendo Peso..." only while a box is weighed (the
+// weighing window shows it, as CicloLeitura does), never for a scan refused before weighing.
+TEST_F(ThreadLeituraTest, ReadingTheWeightShowsOnlyWhenABoxIsWeighed) {
+    const QString aguardando = QStringLiteral("ERP Disponível - Aguardando...");
+    const struct {
+        const char* erro;
+        const char* leitura;
+        bool pesou; // a weighing window opened
+        QStringList progresso;
+    } casos[] = {
+        {"ERROR_0019", "00000000000000000000000000000g", false, {aguardando, aguardando}},
+        {"ERROR_0004", "0000047110000012345110030", false, {aguardando, aguardando}},
+        {"ERROR_0014", "0000047110000012345110030", false, {aguardando, aguardando}},
+        {"ERROR_0002", "0000047110000012345110030", true, {aguardando, "Lendo Peso...", aguardando}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.erro);
+        PainelGravador painel;
+        executar(painel, [&](TThreadLeitura& thread) {
+            if (c.pesou)
+                thread.EnfileirarSincronizar();
+            thread.vERRO = leitura::erroLeitura(QLatin1String(c.erro));
+            thread.terminate();
+            return QLatin1String(c.leitura);
+        });
+        EXPECT_EQ(painel.progresso, c.progresso);
+    }
+}
+
 TEST_F(ThreadLeituraTest, AnUnexpectedErrorWritesItsRowAndSignalsTheErrorWithTheRestartSetting) {
     std::atomic<int> passadas{0};
     PainelGravador painel;
