@@ -16,7 +16,7 @@ install(FILES packaging/systemd/station.env packaging/udev/99-kapro-serial.rules
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kapro-station)
-set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Kapro station maintainers <kapro@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Automated production station of the packing line")
 set(CPACK_PACKAGING_INSTALL_PREFIX /)

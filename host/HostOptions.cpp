@@ -22,11 +22,12 @@ int positiveNumber(const QString& option, const QString& text) {
 
 QString usage() {
     return QStringLiteral(
-        "uso: kapro-host --help\n"
+        "uso: kapro-host --help | --version\n"
         "     kapro-host --db CAMINHO [--modal | --no-modal] [--language N] [--company N]\n"
         "                [--param NOME=VALOR]... [--close-after SEGUNDOS]\n"
         "                [--autopilot-line TEXTO --autopilot-rows N [--autopilot-timeout SEGUNDOS]]\n"
         "  --help, -h          mostra este uso e sai\n"
+        "  --version           mostra a versão e o SHA-256 do módulo (libproducao) e sai\n"
         "  --db CAMINHO        banco de dados da estação (arquivo existente, ou "
         "postgresql://usuario@servidor/banco)\n"
         "  --modal             abre a tela de produção modal e espera o fechamento (padrão)\n"
@@ -57,6 +58,9 @@ HostOptions parseOptions(const QStringList& arguments) {
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             options.help = true;
             return options; // nothing else matters
+        } else if (arg == QLatin1String("--version")) {
+            options.version = true;
+            return options;
         } else if (arg == QLatin1String("--db")) {
             options.databasePath = value();
         } else if (arg == QLatin1String("--modal")) {

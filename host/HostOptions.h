@@ -15,7 +15,8 @@ struct AutopilotOptions {
 };
 
 struct HostOptions {
-    bool help = false; // --help / -h: print the usage and do nothing else
+    bool help = false;    // --help / -h: print the usage and do nothing else
+    bool version = false; // --version: print the version and the module's SHA-256 and do nothing else
     QString databasePath;
     bool modal = true;
     int language = 1;

@@ -9,12 +9,14 @@
 #include "ModuleLibrary.h"
 #include "PedidoTermino.h"
 #include "StationLock.h"
+#include "platform/Identificacao.h"
 #include "platform/RegistroEstacao.h"
 
 #include "db/Connection.h"
 #include "db/TDatabase.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTimer>
@@ -138,11 +140,22 @@ int run(const HostOptions& options) {
     return status;
 }
 
+// The version and the module's SHA-256 in the form sha256sum prints and checks ("DIGEST  FILE").
+int printVersion() {
+    const QString path = moduleLibraryPath();
+    const QString digest = sha256DoArquivo(path);
+    if (digest.isEmpty())
+        return report(4, QStringLiteral("módulo não encontrado ou ilegível: %1").arg(path));
+    std::fputs(qUtf8Printable(QStringLiteral("kapro-host %1\n%2  %3\n").arg(versaoSoftware(), digest, path)),
+               stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    // The arguments are read before the application object exists: --help and a bad command line
-    // need no window system.
+    // The arguments are read before the application object exists: --help, --version and a bad
+    // command line need no window system.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -157,6 +170,10 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(qUtf8Printable(usage()), stdout);
         return 0;
+    }
+    if (options.version) {
+        QCoreApplication core(argc, argv); // the host's folder, where the module lies
+        return printVersion();
     }
     ignorarLimiteDeArquivo();
     QApplication app(argc, argv);

@@ -43,4 +43,22 @@ void* resolveSymbol(void* library, const char* name) {
 #endif
 }
 
+QString fileOfLoadedCode(const void* address) {
+#ifdef _WIN32
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCWSTR>(address), &module))
+        return {};
+    wchar_t path[MAX_PATH];
+    const DWORD size = GetModuleFileNameW(module, path, MAX_PATH);
+    return QString::fromWCharArray(path, int(size));
+#else
+    Dl_info info{};
+    if (!dladdr(address, &info) || !info.dli_fname)
+        return {};
+    return QString::fromLocal8Bit(info.dli_fname);
+#endif
+}
+
 } // namespace kapro

@@ -1,5 +1,6 @@
 #pragma once
-// Loading a shared library at run time (dlopen / LoadLibrary), one small function each.
+// Loading a shared library at run time (dlopen / LoadLibrary) and finding the file a piece of loaded
+// code came from (dladdr / GetModuleFileName), one small function each.
 #include <QString>
 
 namespace kapro {
@@ -10,5 +11,8 @@ QString sharedLibraryFileName(const QString& baseName);
 void* loadSharedLibrary(const QString& path, QString* error);
 // Address of an exported symbol, or nullptr.
 void* resolveSymbol(void* library, const char* name);
+// The file of the loaded program or library that holds the address (a function of its code); empty
+// when the system cannot tell.
+QString fileOfLoadedCode(const void* address);
 
 } // namespace kapro

@@ -6,7 +6,10 @@
 #include "db/TQuery.h"
 #include "dialogs/ErrorHandling.h"
 #include "dialogs/IconeImpressora.h"
+#include "dialogs/U_MensagemPadrao.h"
 #include "platform/DateTime.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/Identificacao.h"
 #include "platform/Resources.h"
 #include "platform/UiThread.h"
 #include "reading/TThreadLeitura.h"
@@ -24,6 +27,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -550,8 +554,19 @@ void TF_ProducaoAutomatizada::mostrarProgressoProprio(const char* texto) {
 }
 
 void TF_ProducaoAutomatizada::traduzirTitulo() {
-    setWindowTitle(m_asuan ? tr("Produção Automática - Asuan")
-                           : tr("Produção Automática - Conexão Balança/Leitor Serial"));
+    setWindowTitle((m_asuan ? tr("Produção Automática - Asuan")
+                            : tr("Produção Automática - Conexão Balança/Leitor Serial")) +
+                   QStringLiteral(" - ") + tr("versão %1").arg(versaoSoftware()));
+}
+
+QString TF_ProducaoAutomatizada::textoIdentificacao() {
+    // The file this code was loaded from: the module library in a station.
+    const QString modulo =
+        QFileInfo(fileOfLoadedCode(reinterpret_cast<const void*>(&tahoma))).absoluteFilePath();
+    const QString digest = sha256DoArquivo(modulo);
+    return tr("Produção Automática") + u'\n' + tr("Versão %1").arg(versaoSoftware()) + u'\n' +
+           tr("Módulo: %1").arg(modulo) + u'\n' +
+           QStringLiteral("SHA-256: %1").arg(digest.isEmpty() ? tr("arquivo ilegível") : digest);
 }
 
 // Every text of the screen's own, in the active language (the database's texts stay as stored).
@@ -677,7 +692,7 @@ void TF_ProducaoAutomatizada::keyPressEvent(QKeyEvent* event) {
     // No cancel button on this form: Escape does not close it.
     if (event->key() == Qt::Key_Escape)
         return;
-    if (event->key() == Qt::Key_F10) {
+    if (event->key() == Qt::Key_F10 || event->key() == Qt::Key_F1) {
         guarded([&] { FormKeyDown(event->key()); });
         return;
     }
@@ -685,8 +700,11 @@ void TF_ProducaoAutomatizada::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TF_ProducaoAutomatizada::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F10) {
-        guarded([&] { FormKeyDown(Qt::Key_F10); });
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int tecla = static_cast<QKeyEvent*>(event)->key();
+    if (tecla == Qt::Key_F10 || tecla == Qt::Key_F1) {
+        guarded([&] { FormKeyDown(tecla); });
         return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -695,6 +713,8 @@ bool TF_ProducaoAutomatizada::eventFilter(QObject* watched, QEvent* event) {
 void TF_ProducaoAutomatizada::FormKeyDown(int key) {
     if (key == Qt::Key_F10 && pnInicio->isEnabled())
         btnInicioClick();
+    else if (key == Qt::Key_F1)
+        ExibeMensagemPadrao(textoIdentificacao(), kFonteIdentificacao, false);
 }
 
 } // namespace kapro

@@ -108,7 +108,8 @@ public:
     static constexpr int kIntervaloReinicio = 1500000; // 25 minutes
     static constexpr int kMaxLinhasMonitor = 5000;
     static constexpr QSize kTamanhoCliente{1137, 568};
-    static constexpr int kAlvoMinimo = 24; // the smallest target a click must hit, in pixels
+    static constexpr int kAlvoMinimo = 24;         // the smallest target a click must hit, in pixels
+    static constexpr int kFonteIdentificacao = 12; // points, of the F1 identification box
 
     // --- The reading thread's panel (each call on the thread PainelLeitura states) -------------
     // Appends "dd/mm/yyyy hh:mm:ss: FMsg" to the monitor log while it is shown (cbMonitorar). Any
@@ -180,7 +181,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override; // key preview (F10)
+    bool eventFilter(QObject* watched, QEvent* event) override; // key preview (F10, F1)
     void changeEvent(QEvent* event) override;
 
 private:
@@ -192,6 +193,8 @@ private:
     void mostrarFiltro();
     void traduzir();
     void traduzirTitulo();
+    // What F1 shows an inspector: the version, the module's file and its SHA-256.
+    static QString textoIdentificacao();
     // Writes one of the screen's own progress texts (marked with QT_TR_NOOP) in the active language.
     void mostrarProgressoProprio(const char* texto);
     void habilitarSeletores(bool habilitar);

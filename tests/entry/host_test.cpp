@@ -6,7 +6,9 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -129,6 +131,33 @@ TEST_F(Host, RefusesAFileThatIsNotTheStationsDatabaseAndLeavesItAsItWas) {
             << qPrintable(run.errors);
         EXPECT_EQ(checksum(path), before) << qPrintable(path);
     }
+}
+
+// --version, with no window system: the version, then the SHA-256 of the module beside the host in
+// the form sha256sum checks; a host without its module says so with the module's status.
+TEST_F(Host, VersionNamesTheModuleByItsSha256) {
+    const QString host = QStringLiteral(KAPRO_BIN_DIR "/kapro-host");
+    const HostRun run = runHost({QStringLiteral("--version")}, host, QStringLiteral("xcb"));
+    EXPECT_EQ(run.status, 0) << qPrintable(run.errors);
+    const QStringList lines = run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << qPrintable(run.output);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^kapro-host \\d+\\.\\d+\\.\\d+$")).match(lines[0]).hasMatch())
+        << qPrintable(lines[0]);
+    const QRegularExpressionMatch digest =
+        QRegularExpression(QStringLiteral("^([0-9a-f]{64})  (.*/libproducao\\.so)$")).match(lines[1]);
+    ASSERT_TRUE(digest.hasMatch()) << qPrintable(lines[1]);
+    EXPECT_EQ(QFileInfo(digest.captured(2)).canonicalFilePath(),
+              QFileInfo(QStringLiteral(KAPRO_BIN_DIR "/libproducao.so")).canonicalFilePath());
+    EXPECT_EQ(digest.captured(1).toLatin1(),
+              checksum(QStringLiteral(KAPRO_BIN_DIR "/libproducao.so")).toHex());
+
+    const QString alone = m_dir.filePath(QStringLiteral("kapro-host"));
+    ASSERT_TRUE(QFile::copy(host, alone));
+    const HostRun noModule = runHost({QStringLiteral("--version")}, alone, QStringLiteral("xcb"));
+    EXPECT_EQ(noModule.status, 4);
+    EXPECT_TRUE(noModule.errors.contains(QStringLiteral("módulo não encontrado")))
+        << qPrintable(noModule.errors);
 }
 
 TEST_F(Host, ACompanyTheDatabaseDoesNotHaveIsABadArgument) {

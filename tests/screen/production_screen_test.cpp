@@ -2,8 +2,11 @@
 // while a run is finishing.
 #include "data/TsiLangDispatcher.h"
 #include "db/TQuery.h"
+#include "dialogs/U_MensagemPadrao.h"
 #include "fixtures/DbFixture.h"
 #include "fixtures/Eventually.h"
+#include "fixtures/ModalBox.h"
+#include "platform/Identificacao.h"
 #include "platform/UiThread.h"
 #include "screen/MainTableModel.h"
 #include "screen/PainelIndicadores.h"
@@ -13,7 +16,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -64,7 +69,8 @@ TEST_F(ProducaoAutomatizadaTest, ShowListsTheUsersLinesAndStaysNotReadyUntilOneI
     EXPECT_TRUE(linhas->currentText().isEmpty());
     EXPECT_FALSE(t.tela->edtestacao->text().isEmpty());
     EXPECT_EQ(t.tela->cxDateEdit1->date(), QDate::currentDate());
-    EXPECT_EQ(t.tela->windowTitle(), "Produção Automática - Conexão Balança/Leitor Serial");
+    EXPECT_EQ(t.tela->windowTitle(),
+              "Produção Automática - Conexão Balança/Leitor Serial - versão " + versaoSoftware());
     EXPECT_EQ(t.tela->edtprogresso->text(), "Aguardando iniciar o processo...");
     EXPECT_FALSE(t.tela->pnInicio->isEnabled());
     EXPECT_EQ(corPainel(t.tela->pnInicio), kCorInicioBloqueado);
@@ -124,6 +130,32 @@ TEST_F(ProducaoAutomatizadaTest, F10StartsAndStopsARunWithTheStateColours) {
     EXPECT_EQ(t.tela->ThreadLeitura(), nullptr);
     EXPECT_EQ(t.tela->edtprogresso->text(), "Parado");
     EXPECT_EQ(db.count("kapro_pcp.producao_automatica"), 0);
+}
+
+// F1, wherever the focus is, shows the software's identification: the version and the SHA-256 of the
+// file the screen's code was loaded from (here the test program; in a station the module library).
+TEST_F(ProducaoAutomatizadaTest, F1ShowsTheVersionAndTheSha256OfTheLoadedModule) {
+    QFile programa(QCoreApplication::applicationFilePath());
+    ASSERT_TRUE(programa.open(QIODevice::ReadOnly));
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(programa.readAll(), QCryptographicHash::Sha256).toHex());
+    TelaTeste t;
+    mostrar(t);
+    for (QWidget* foco :
+         {static_cast<QWidget*>(t.tela.data()), static_cast<QWidget*>(t.tela->cxGrid1DBTableView1)}) {
+        QString texto;
+        whenModal([&](QWidget* w) {
+            auto* caixa = qobject_cast<TF_MensagemPadrao*>(w);
+            ASSERT_NE(caixa, nullptr);
+            texto = caixa->lblMsg->text();
+            caixa->btnOk->click();
+        });
+        QTest::keyClick(foco, Qt::Key_F1);
+        // The box breaks its lines where it needs to.
+        EXPECT_TRUE(texto.simplified().contains("Versão " + versaoSoftware())) << texto.toStdString();
+        EXPECT_TRUE(texto.simplified().contains("SHA-256: " + digest)) << texto.toStdString();
+    }
+    EXPECT_EQ(t.threadsCriadas, 0); // F1 is not F10
 }
 
 TEST_F(ProducaoAutomatizadaTest, ReturnAndEnterInAnyInputNeitherStartNorStop) {
@@ -307,14 +339,14 @@ TEST_F(ProducaoAutomatizadaTest, InEnglishAndSpanishNoneOfTheScreensOwnTextsStay
         int linguagem;
         const char* iniciar;
         const char* titulo;
-    } casos[] = {{3, "Start", "Automatic production - Scale/serial reader connection"},
-                 {2, "Iniciar", "Producción automática - Conexión balanza/lector serie"}};
+    } casos[] = {{3, "Start", "Automatic production - Scale/serial reader connection - version "},
+                 {2, "Iniciar", "Producción automática - Conexión balanza/lector serie - versión "}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.linguagem);
         idioma.setActiveLanguage(c.linguagem);
         QCoreApplication::processEvents();
         EXPECT_EQ(t.tela->btnInicio->text(), c.iniciar);
-        EXPECT_EQ(t.tela->windowTitle(), c.titulo);
+        EXPECT_EQ(t.tela->windowTitle(), c.titulo + versaoSoftware());
         EXPECT_EQ(t.tela->DBLookupComboBox1->currentText(), "LINHA A");
         const std::map<QString, QString> traduzidos = textosProprios(*t.tela);
         for (const auto& [onde, texto] : portugues) {

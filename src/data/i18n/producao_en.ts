@@ -363,5 +363,25 @@ Is the box without a label?</translation>
         <source>%1 caixa(s) com etiqueta a verificar: enviada pouco antes de a estação parar. Confira a caixa antes de reimprimir.</source>
         <translation>%1 box(es) with a label to check: sent just before the station stopped. Check the box before reprinting.</translation>
     </message>
+    <message>
+        <source>versão %1</source>
+        <translation>version %1</translation>
+    </message>
+    <message>
+        <source>Produção Automática</source>
+        <translation>Automatic production</translation>
+    </message>
+    <message>
+        <source>Versão %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Módulo: %1</source>
+        <translation>Module: %1</translation>
+    </message>
+    <message>
+        <source>arquivo ilegível</source>
+        <translation>unreadable file</translation>
+    </message>
 </context>
 </TS>

@@ -363,5 +363,25 @@ Confirme que la caja no tiene etiqueta antes de reimprimir.
         <source>%1 caixa(s) com etiqueta a verificar: enviada pouco antes de a estação parar. Confira a caixa antes de reimprimir.</source>
         <translation>%1 caja(s) con etiqueta por verificar: enviada poco antes de que la estación se detuviera. Revise la caja antes de reimprimir.</translation>
     </message>
+    <message>
+        <source>versão %1</source>
+        <translation>versión %1</translation>
+    </message>
+    <message>
+        <source>Produção Automática</source>
+        <translation>Producción automática</translation>
+    </message>
+    <message>
+        <source>Versão %1</source>
+        <translation>Versión %1</translation>
+    </message>
+    <message>
+        <source>Módulo: %1</source>
+        <translation>Módulo: %1</translation>
+    </message>
+    <message>
+        <source>arquivo ilegível</source>
+        <translation>archivo ilegible</translation>
+    </message>
 </context>
 </TS>
