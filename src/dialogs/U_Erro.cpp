@@ -1,5 +1,6 @@
 #include "dialogs/U_Erro.h"
 
+#include "data/EstiloDialogo.h"
 #include "db/TQuery.h"
 #include "dialogs/ErrorHandling.h"
 #include "dialogs/U_ProcessarContabilizacaoInconsistencia.h"
@@ -69,10 +70,6 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     setObjectName(QStringLiteral("F_Erro"));
     setWindowTitle(tr("Mensagem"));
     setFixedSize(479, 208);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
 
     Image1 = new QLabel(this);
     Image1->setGeometry(0, 0, 479, 208);
@@ -91,22 +88,11 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     memoFont.setStyleHint(QFont::SansSerif);
     memoFont.setPixelSize(11);
     Memo1->setFont(memoFont);
-    QPalette memoPalette = Memo1->palette();
-    memoPalette.setColor(QPalette::Text, kNavy);
-    memoPalette.setColor(QPalette::Base, Qt::white);
-    Memo1->setPalette(memoPalette);
 
     SpeedButton1 = new QPushButton(tr("&OK"), this);
     SpeedButton1->setGeometry(270, 169, 100, 25);
-    SpeedButton1->setFlat(true);
-    SpeedButton1->setCursor(Qt::PointingHandCursor);
     SpeedButton1->setDefault(true);
-    QFont buttonFont = SpeedButton1->font();
-    buttonFont.setBold(true);
-    SpeedButton1->setFont(buttonFont);
-    SpeedButton1->setStyleSheet(QStringLiteral("QPushButton { color: navy; border: 1px solid #9aa8c8; "
-                                               "border-radius: 3px; background: #f2f5fb; }"
-                                               "QPushButton:hover { background: #dde5f5; }"));
+    aplicarEstiloDialogo(*this);
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { guarded([this] { SpeedButton1Click(); }); });
 
     PopupMenu1 = new QMenu(this);

@@ -1,6 +1,7 @@
 #include "dialogs/U_MensagemPadrao.h"
 
 #include "data/DatabaseRoutines.h"
+#include "data/EstiloDialogo.h"
 #include "dialogs/ErrorHandling.h"
 #include "platform/UiThread.h"
 
@@ -9,6 +10,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <algorithm>
 #include <memory>
 
 #ifdef KAPRO_HAVE_MULTIMEDIA
@@ -28,7 +31,44 @@ QPushButton* button(QWidget* parent, const QString& text, int x) {
     return b;
 }
 
+// The words of a text: what lies between blanks (an address or a path is one word).
+QStringList palavras(const QString& texto) {
+    static const QRegularExpression branco(QStringLiteral("\\s+"));
+    return texto.split(branco, Qt::SkipEmptyParts);
+}
+
 } // namespace
+
+QString quebrarNosEspacos(const QString& texto, const QFontMetrics& metrica, int largura) {
+    QStringList linhas;
+    for (const QString& paragrafo : texto.split(QLatin1Char('\n'))) {
+        QString linha;
+        for (const QString& palavra : palavras(paragrafo)) {
+            const QString maior = linha.isEmpty() ? palavra : linha + QLatin1Char(' ') + palavra;
+            if (!linha.isEmpty() && metrica.horizontalAdvance(maior) > largura) {
+                linhas << linha;
+                linha = palavra;
+            } else {
+                linha = maior;
+            }
+        }
+        linhas << linha;
+    }
+    return linhas.join(QLatin1Char('\n'));
+}
+
+QFont fonteQueCabe(QFont fonte, const QString& texto, int largura) {
+    const auto maisLarga = [&] {
+        const QFontMetrics metrica(fonte);
+        int maior = 0;
+        for (const QString& palavra : palavras(texto))
+            maior = std::max(maior, metrica.horizontalAdvance(palavra));
+        return maior;
+    };
+    while (fonte.pointSize() > kMenorFonteMensagem && maisLarga() > largura)
+        fonte.setPointSize(fonte.pointSize() - 1);
+    return fonte;
+}
 
 TF_MensagemPadrao::TF_MensagemPadrao(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
@@ -38,27 +78,35 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget* parent)
 
     pnlMsg = new QFrame(this);
     pnlMsg->setGeometry(0, 0, 710, 295);
-    pnlMsg->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    pnlMsg->setLineWidth(3);
+    pnlMsg->setFrameShape(QFrame::NoFrame);
 
+    // Lines are broken by definirMensagem, at spaces only.
     lblMsg = new QLabel(pnlMsg);
     lblMsg->setGeometry(12, 12, 682, 242);
     lblMsg->setAlignment(Qt::AlignCenter);
-    lblMsg->setWordWrap(true);
+    lblMsg->setTextFormat(Qt::PlainText);
     QFont font(QStringLiteral("Verdana"));
     font.setBold(true);
     lblMsg->setFont(font);
-    QPalette pal = lblMsg->palette();
-    pal.setColor(QPalette::WindowText, Qt::red);
-    lblMsg->setPalette(pal);
 
     btnSim = button(pnlMsg, tr("&Sim"), 144);
     btnOk = button(pnlMsg, tr("Ok"), 287);
     btnNao = button(pnlMsg, tr("&Não"), 430);
     btnOk->setDefault(true);
+    aplicarEstiloDialogo(*this);
     connect(btnOk, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     connect(btnSim, &QPushButton::clicked, this, [this] { done(kResultSim); });
     connect(btnNao, &QPushButton::clicked, this, [this] { done(kResultNao); });
+}
+
+void TF_MensagemPadrao::definirMensagem(const QString& texto, int tamanhoFonte) {
+    const QString semRetorno = QString(texto).remove(QLatin1Char('\r'));
+    QFont font = lblMsg->font();
+    font.setPointSize(tamanhoFonte > 0 ? tamanhoFonte : font.pointSize());
+    const int largura = lblMsg->contentsRect().width();
+    font = fonteQueCabe(font, semRetorno, largura);
+    lblMsg->setFont(font);
+    lblMsg->setText(quebrarNosEspacos(semRetorno, QFontMetrics(font), largura));
 }
 
 QString TF_MensagemPadrao::arquivoSomErro() {
@@ -103,10 +151,7 @@ void TF_MensagemPadrao::TocaSomErro() {
 void ExibeMensagemPadrao(const QString& mensagem, int tamanhoFonte, bool disparaSomErro) {
     runOnUiThread([&] {
         auto form = std::make_unique<TF_MensagemPadrao>();
-        QFont font = form->lblMsg->font();
-        font.setPointSize(tamanhoFonte > 0 ? tamanhoFonte : font.pointSize());
-        form->lblMsg->setFont(font);
-        form->lblMsg->setText(trimControls(mensagem));
+        form->definirMensagem(trimControls(mensagem), tamanhoFonte);
         form->DisparaSomErro = disparaSomErro;
         form->btnSim->hide();
         form->btnNao->hide();

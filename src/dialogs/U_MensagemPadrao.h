@@ -1,8 +1,14 @@
 #pragma once
-// The standard message: a large red message box, optionally with the error sound, that stops the
+// The standard message: a large message box, optionally with the error sound, that stops the
 // operator's attention on a problem (the label generator uses it). UI thread only; ExibeMensagemPadrao
 // crosses to the UI thread itself when called from a worker.
+//
+// Its lines break at spaces only, so that a printer's address or a file's path is never split: a
+// word wider than the box has a line of its own and the font shrinks until it fits (not below
+// kMenorFonteMensagem points).
 #include <QDialog>
+#include <QFont>
+#include <QFontMetrics>
 #include <QString>
 
 class QFrame;
@@ -11,6 +17,14 @@ class QPushButton;
 class QSoundEffect;
 
 namespace kapro {
+
+inline constexpr int kMenorFonteMensagem = 8;
+
+// The text's lines no wider than largura, broken at blanks only (the text's own line breaks kept).
+QString quebrarNosEspacos(const QString& texto, const QFontMetrics& metrica, int largura);
+// The font, or a smaller one down to kMenorFonteMensagem points, in which the text's widest word fits
+// largura.
+QFont fonteQueCabe(QFont fonte, const QString& texto, int largura);
 
 class TF_MensagemPadrao : public QDialog {
     Q_OBJECT
@@ -29,6 +43,10 @@ public:
 
     static constexpr int kResultSim = 6; // the platform's "Yes" and "No" results
     static constexpr int kResultNao = 7;
+
+    // The text in lines broken at spaces, at tamanhoFonte points (0: the form's) or smaller when a
+    // word does not fit.
+    void definirMensagem(const QString& texto, int tamanhoFonte);
 
     SomErro somExecutado() const { return m_somExecutado; }
     // The error sound shipped with the module.

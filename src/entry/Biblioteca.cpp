@@ -4,12 +4,12 @@
 #include "dialogs/ErrorHandling.h"
 #include "dialogs/U_Erro.h"
 #include "entry/U_PesquisaGlobal.h"
+#include "peripherals/Avisos.h"
 #include "platform/DateTime.h"
 #include "screen/U_ProducaoAutomatizada.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QMessageBox>
 #include <QScopeGuard>
 #include <memory>
 #include <stdexcept>
@@ -119,7 +119,7 @@ void exibirProducaoAutomatizada(bool modal) {
     }
     const auto destruir = qScopeGuard([&tela] { delete tela.data(); });
     if (relogiosDivergentes(relogios().servidor(), relogios().local())) {
-        QMessageBox::warning(nullptr, QStringLiteral("Advertência"), avisoRelogio(), QMessageBox::Ok);
+        exibirAviso({QStringLiteral("Advertência"), avisoRelogio(), QMessageBox::Warning});
         return;
     }
     // Modal through a loop of its own, not QDialog::exec(): starting a run changes the title-bar

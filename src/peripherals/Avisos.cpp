@@ -1,6 +1,7 @@
 #include "peripherals/Avisos.h"
 
 #include "data/DatabaseRoutines.h"
+#include "data/EstiloDialogo.h"
 #include "platform/RegistroEstacao.h"
 #include "platform/UiThread.h"
 
@@ -25,6 +26,7 @@ void mostrar(const Aviso& aviso) {
         return;
     }
     QMessageBox caixa(aviso.icone, aviso.titulo, aviso.texto, QMessageBox::Ok, QApplication::activeWindow());
+    aplicarEstiloDialogo(caixa);
     caixa.exec();
 }
 

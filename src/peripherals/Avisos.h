@@ -1,6 +1,7 @@
 #pragma once
-// Operator messages of the peripherals: shown on the UI thread in a message box; from another
-// thread the caller waits until the operator dismissed it. Tests replace the display.
+// Operator warnings (peripherals, the PLC's start, the clock check): shown on the UI thread in a
+// message box in the module's dialog look; from another thread the caller waits until the operator
+// dismissed it. Tests replace the display.
 #include <QMessageBox>
 #include <QString>
 #include <functional>

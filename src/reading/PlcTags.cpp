@@ -1,6 +1,7 @@
 // PLC conveyor mode: the tag library, the connection and items made at construction, the
 // acknowledgement writes, the reads of a reading and the disconnection.
 #include "data/CatalogoErros.h"
+#include "peripherals/Avisos.h"
 #include "reading/ClienteModbus.h"
 #include "reading/RegrasLeitura.h"
 #include "reading/TThreadLeitura.h"
@@ -8,8 +9,7 @@
 
 #include "db/TQuery.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <QCoreApplication>
 #include <chrono>
 #include <thread>
 
@@ -129,8 +129,7 @@ void TThreadLeitura::ConectarServidorOPC(const QString& servidor) {
     }
     if (plc.myconnectionhandle == -1) {
         // Over the window the operator pressed start in (the construction runs on the UI thread).
-        QMessageBox::warning(QApplication::activeWindow(), QStringLiteral(".:: Advertência ::."),
-                             leitura::erroLeitura(QStringLiteral("ERROR_9995")));
+        advertencia(leitura::erroLeitura(QStringLiteral("ERROR_9995")));
         m_painel.PararExecucao();
         throw EAbort();
     }

@@ -1,6 +1,7 @@
 // The screen's side of the kept label outcomes: the reprint of a selected box and, when the screen
 // opens, the boxes a stopped station left without their label.
 #include "data/DatabaseRoutines.h"
+#include "data/EstiloDialogo.h"
 #include "db/TQuery.h"
 #include "dialogs/U_MensagemPadrao.h"
 #include "labels/TGeraEtiquetaTesteira.h"
@@ -30,8 +31,11 @@ void TF_ProducaoAutomatizada::definirConfirmacaoReimpressao(std::function<bool(c
 bool TF_ProducaoAutomatizada::confirmarCaixaSemEtiqueta(const QString& pergunta) {
     if (g_confirmacao)
         return g_confirmacao(pergunta);
-    return QMessageBox::question(this, tr("Verificar etiqueta"), pergunta, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    QMessageBox caixa(QMessageBox::Question, tr("Verificar etiqueta"), pergunta,
+                      QMessageBox::Yes | QMessageBox::No, this);
+    caixa.setDefaultButton(QMessageBox::No);
+    aplicarEstiloDialogo(caixa);
+    return caixa.exec() == QMessageBox::Yes;
 }
 
 void TF_ProducaoAutomatizada::btnReimprimirClick() {
