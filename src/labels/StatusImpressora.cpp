@@ -43,17 +43,17 @@ QString textoCondicao(CondicaoImpressora condicao) {
     case CondicaoImpressora::Pronta:
         return {};
     case CondicaoImpressora::CabecaAberta:
-        return QStringLiteral("cabeça aberta");
+        return QString::fromUtf8(QT_TRANSLATE_NOOP("kapro::CondicaoImpressora", "cabeça aberta"));
     case CondicaoImpressora::SemPapel:
-        return QStringLiteral("sem papel");
+        return QString::fromUtf8(QT_TRANSLATE_NOOP("kapro::CondicaoImpressora", "sem papel"));
     case CondicaoImpressora::SemRibbon:
-        return QStringLiteral("sem ribbon");
+        return QString::fromUtf8(QT_TRANSLATE_NOOP("kapro::CondicaoImpressora", "sem ribbon"));
     case CondicaoImpressora::Pausada:
-        return QStringLiteral("em pausa");
+        return QString::fromUtf8(QT_TRANSLATE_NOOP("kapro::CondicaoImpressora", "em pausa"));
     case CondicaoImpressora::BufferCheio:
-        return QStringLiteral("memória cheia");
+        return QString::fromUtf8(QT_TRANSLATE_NOOP("kapro::CondicaoImpressora", "memória cheia"));
     case CondicaoImpressora::SemResposta:
-        return QStringLiteral("sem resposta");
+        return QString::fromUtf8(QT_TRANSLATE_NOOP("kapro::CondicaoImpressora", "sem resposta"));
     }
     return {};
 }

@@ -19,7 +19,9 @@ enum class CondicaoImpressora {
     SemResposta
 };
 
-// The operator's text of a condition: "sem papel", "sem resposta"... (empty for Pronta).
+// The operator's text of a condition: "sem papel", "sem resposta"... (empty for Pronta), as the
+// logs and the production log keep it; the screen shows it translated in this context.
+inline constexpr char kContextoCondicaoImpressora[] = "kapro::CondicaoImpressora";
 QString textoCondicao(CondicaoImpressora condicao);
 
 // The condition a "~HS" answer reports, the one that stops printing first when several are set;

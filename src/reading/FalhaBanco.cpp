@@ -8,6 +8,7 @@
 #include "reading/DiarioLeituras.h"
 #include "reading/TThreadLeitura.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 #include <chrono>
@@ -66,8 +67,11 @@ void TThreadLeitura::AguardarBanco(const QString& motivo) {
     int tentativa = 0;
     while (!terminated()) {
         ++tentativa;
-        MostrarProgresso(
-            QStringLiteral("Sem conexão com o banco de dados — tentando novamente (%1)").arg(tentativa));
+        MostrarProgresso([tentativa] {
+            return QCoreApplication::translate("kapro::TThreadLeitura",
+                                               "Sem conexão com o banco de dados — tentando novamente (%1)")
+                .arg(tentativa);
+        });
         const int pausa = std::min(kPausaMaximaMs, kPrimeiraPausaMs << std::min(tentativa - 1, 8));
         for (int esperado = 0; esperado < pausa && !terminated(); esperado += kFatiaPausaMs) {
             if (!modoPlc()) // scans that come meanwhile: the boxes go on, their readings to the journal
@@ -99,7 +103,7 @@ void TThreadLeitura::AguardarBanco(const QString& motivo) {
     Registrar(NivelRegistro::Info, volta);
     m_painel.Monitoragem(volta);
     ZeraVariaveisThread();
-    MostrarProgresso(QStringLiteral("ERP Disponível - Aguardando..."));
+    MostrarProgresso([] { return textoAguardando({}); });
     EnfileirarAguardando();
     EnfileirarAtualizacao();
 }

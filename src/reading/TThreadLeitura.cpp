@@ -8,6 +8,7 @@
 #include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "dialogs/ErrorHandling.h"
+#include "labels/StatusImpressora.h"
 #include "peripherals/Rotinas.h"
 #include "peripherals/TBalanca.h"
 #include "platform/Format.h"
@@ -16,6 +17,7 @@
 #include "reading/DiarioLeituras.h"
 #include "server/RegistroPesagem.h"
 
+#include <QCoreApplication>
 #include <QScopeGuard>
 #include <stdexcept>
 #include <utility>
@@ -198,8 +200,10 @@ void TThreadLeitura::Registrar(NivelRegistro nivel, const QString& texto) const 
 }
 
 // The panel outlives the thread, so the queued call may hold it.
-void TThreadLeitura::MostrarProgresso(const QString& texto) {
-    queueOnUiThread([painel = &m_painel, texto] { guarded([&] { painel->MostrarProgresso(texto); }); });
+void TThreadLeitura::MostrarProgresso(std::function<QString()> texto) {
+    queueOnUiThread([painel = &m_painel, texto = std::move(texto)] {
+        guarded([&] { painel->MostrarProgresso(texto()); });
+    });
 }
 
 void TThreadLeitura::EnfileirarAguardando() {
@@ -235,7 +239,7 @@ void TThreadLeitura::Aguardando() {
     if (modoPlc())
         EscreverTag(TagWrite, 98, QStringLiteral("1"));
     else
-        m_painel.MostrarProgresso(textoAguardando());
+        m_painel.MostrarProgresso(textoAguardando(avisoImpressora()));
 }
 
 QString TThreadLeitura::avisoImpressora() const {
@@ -243,12 +247,16 @@ QString TThreadLeitura::avisoImpressora() const {
     return m_avisoImpressora;
 }
 
-QString TThreadLeitura::textoAguardando() const {
-    const QString aviso = avisoImpressora();
-    const QString texto = QStringLiteral("ERP Disponível - Aguardando...");
-    return aviso.isEmpty()
-               ? texto
-               : texto + QStringLiteral(" Impressora de etiquetas: %1 - caixas sem etiqueta").arg(aviso);
+QString TThreadLeitura::textoAguardando(const QString& avisoImpressora) {
+    const QString texto =
+        QCoreApplication::translate("kapro::TThreadLeitura", "ERP Disponível - Aguardando...");
+    if (avisoImpressora.isEmpty())
+        return texto;
+    const QString condicao =
+        QCoreApplication::translate(kContextoCondicaoImpressora, avisoImpressora.toUtf8().constData());
+    return texto + QCoreApplication::translate("kapro::TThreadLeitura",
+                                               " Impressora de etiquetas: %1 - caixas sem etiqueta")
+                       .arg(condicao);
 }
 
 void TThreadLeitura::definirAvisoImpressora(const QString& condicao) {
@@ -262,7 +270,7 @@ void TThreadLeitura::definirAvisoImpressora(const QString& condicao) {
                                              : QStringLiteral("Impressora de etiquetas: ") + condicao;
     Monitoragem(linha);
     Registrar(condicao.isEmpty() ? NivelRegistro::Info : NivelRegistro::Aviso, linha);
-    MostrarProgresso(textoAguardando());
+    MostrarProgresso([condicao] { return textoAguardando(condicao); });
 }
 
 void TThreadLeitura::Sincronizar() {
@@ -271,7 +279,7 @@ void TThreadLeitura::Sincronizar() {
         const auto escrita = qScopeGuard([this] { confirmacaoPendente = false; });
         EscreverTag(TagWrite, 98, QStringLiteral("0"));
     } else {
-        m_painel.MostrarProgresso(QStringLiteral("Lendo Peso..."));
+        m_painel.MostrarProgresso(QCoreApplication::translate("kapro::TThreadLeitura", "Lendo Peso..."));
     }
 }
 

@@ -118,8 +118,9 @@ public:
     void LiberarQuerys();
     // Monitor line, time-stamped by the panel on the UI thread; returns at once.
     void Monitoragem(const QString& msg);
-    // Progress text of the panel, queued in order with the monitor lines.
-    void MostrarProgresso(const QString& texto);
+    // Progress text of the panel, queued in order with the monitor lines. The text is made on the UI
+    // thread, where the language changes, so it shows in the screen's language.
+    void MostrarProgresso(std::function<QString()> texto);
     // Hand Aguardando, Sincronizar and ExecutaBotaoAtualizar to the UI thread (reading thread; in order).
     // A recorded box ends with Aguardando and ExecutaBotaoAtualizar in one call (one wake-up).
     void EnfileirarAguardando();
@@ -221,8 +222,9 @@ public:
     // the reading thread after each label, read by Aguardando on the UI thread.
     QString avisoImpressora() const;
     void definirAvisoImpressora(const QString& condicao); // reading thread
-    // "ERP Disponível - Aguardando...", with the printer's condition while it lasts.
-    QString textoAguardando() const;
+    // "ERP Disponível - Aguardando...", with the printer's condition while it lasts, in the active
+    // language. UI thread.
+    static QString textoAguardando(const QString& avisoImpressora);
 
     // [log] The line selected on the panel when the run started, for the station's lasting log.
     int vLinhaRun = 0;

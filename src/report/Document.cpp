@@ -1,5 +1,6 @@
 #include "report/Document.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
@@ -150,7 +151,9 @@ QString Document::textOf(const Element& e, int row, int pageNo) const {
         case SystemVariable::PageNumber:
             return QString::number(pageNo);
         case SystemVariable::PageSetDesc:
-            return QStringLiteral("Página %1 de %2").arg(pageNo).arg(pageCount());
+            return QCoreApplication::translate("kapro::report::Document", "Página %1 de %2")
+                .arg(pageNo)
+                .arg(pageCount());
         }
         return {};
     default:

@@ -55,7 +55,7 @@ void ReportViewer::setReport(Report* report) {
 void ReportViewer::generate() {
     if (!m_report)
         return;
-    setStatus(QStringLiteral("Gerando páginas..."));
+    setStatus(tr("Gerando páginas..."));
     m_doc = Document::generate(*m_report);
     showPage(1);
 }
@@ -83,7 +83,7 @@ void ReportViewer::showPage(int pageNo) {
     relayout();
     verticalScrollBar()->setValue(0);
     m_pageWidget->update();
-    setStatus(QStringLiteral("Página %1 de %2").arg(m_page).arg(pageCount()));
+    setStatus(tr("Página %1 de %2").arg(m_page).arg(pageCount()));
     emit pageChanged();
 }
 

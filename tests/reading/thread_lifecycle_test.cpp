@@ -2,6 +2,7 @@
 // and the unexpected-error handler, driven through a recording panel.
 #include "PainelTeste.h"
 #include "data/CatalogoErros.h"
+#include "data/TsiLangDispatcher.h"
 #include "db/TQuery.h"
 #include "fixtures/DbFixture.h"
 #include "fixtures/Eventually.h"
@@ -177,6 +178,43 @@ TEST_F(ThreadLeituraTest, ReadingTheWeightShowsOnlyWhenABoxIsWeighed) {
             return QLatin1String(c.leitura);
         });
         EXPECT_EQ(painel.progresso, c.progresso);
+    }
+}
+
+// The progress texts are shown in the screen's language, the printer's condition included; the
+// condition stays as stored in the logs.
+TEST_F(ThreadLeituraTest, TheProgressTextsFollowTheActiveLanguage) {
+    TsiLangDispatcher idioma;
+    const struct {
+        int linguagem;
+        const char* aguardando; // with the printer out of paper
+        const char* lendo;
+    } casos[] = {
+        {3, "ERP available - waiting... Label printer: out of paper - boxes without labels",
+         "Reading weight..."},
+        {2, "ERP disponible - esperando... Impresora de etiquetas: sin papel - cajas sin etiqueta",
+         "Leyendo peso..."},
+        {1, "ERP Disponível - Aguardando... Impressora de etiquetas: sem papel - caixas sem etiqueta",
+         "Lendo Peso..."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.linguagem);
+        idioma.setActiveLanguage(c.linguagem);
+        PainelGravador painel;
+        painel.iniciar(
+            dadosDoBanco("LINHA A"),
+            [](TThreadLeitura& thread) {
+                thread.EnfileirarSincronizar();
+                thread.vERRO = leitura::erroLeitura(QStringLiteral("ERROR_0002"));
+                thread.terminate();
+                return QStringLiteral("0000047110000012345110030");
+            },
+            [](TThreadLeitura& thread) { thread.definirAvisoImpressora(QStringLiteral("sem papel")); });
+        KAPRO_ASSERT_EVENTUALLY_EQ_MS(painel.fins.load(), 1, 10000);
+        const QString aguardando = QString::fromUtf8(c.aguardando);
+        EXPECT_EQ(painel.progresso,
+                  (QStringList{aguardando, aguardando, QString::fromUtf8(c.lendo), aguardando}));
+        EXPECT_TRUE(painel.linhas().contains(QStringLiteral("Impressora de etiquetas: sem papel")));
     }
 }
 

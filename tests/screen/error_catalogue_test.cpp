@@ -1,4 +1,5 @@
 // The error catalogue, its Q_ListError statement and the printed error list.
+#include "data/TsiLangDispatcher.h"
 #include "fixtures/Pdf.h"
 #include "report/Document.h"
 #include "report/Output.h"
@@ -75,6 +76,32 @@ TEST(ErrorListReport, PrintsAllThirtyRowsOnTwoLetterPages) {
         EXPECT_TRUE(text.contains(e.codigo)) << e.codigo;
     EXPECT_LT(text.indexOf(QStringLiteral("ERROR_0001")), text.indexOf(QStringLiteral("ERROR_9999")));
     EXPECT_TRUE(text.contains(QStringLiteral("0000000000000000000000%12345g")));
+}
+
+// In Spanish and English the list's captions and its footer's page text follow the language (laid
+// out when the list is made); the maker's line stays as it is.
+TEST(ErrorListReport, CaptionsAndFooterFollowTheActiveLanguage) {
+    TsiLangDispatcher idioma;
+    const struct {
+        int linguagem;
+        const char* titulo;
+        const char* pagina;
+    } casos[] = {{3, "PLC / ERP error table", "Page 2 of 2"},
+                 {2, "Tabla de errores del PLC / ERP", "Página 2 de 2"}};
+    QTemporaryDir dir;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.linguagem);
+        idioma.setActiveLanguage(c.linguagem);
+        report::Report r = listErrorLayout();
+        r.pipeline = catalogueRows;
+        const QString path = dir.filePath(QStringLiteral("erros_%1.pdf").arg(c.linguagem));
+        report::exportPdf(report::Document::generate(r), path);
+        const QString text = test::pdfText(path);
+        EXPECT_EQ(text.count(QString::fromUtf8(c.titulo)), 2) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.pagina))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Velantra - Sistemas Coperativos")));
+    }
+    idioma.setActiveLanguage(1);
 }
 
 TEST(ErrorListReport, WithoutLogoTheHeaderStillPrints) {

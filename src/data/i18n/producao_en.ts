@@ -64,6 +64,33 @@
     </message>
 </context>
 <context>
+    <name>kapro::CondicaoImpressora</name>
+    <message>
+        <source>cabeça aberta</source>
+        <translation>head open</translation>
+    </message>
+    <message>
+        <source>sem papel</source>
+        <translation>out of paper</translation>
+    </message>
+    <message>
+        <source>sem ribbon</source>
+        <translation>out of ribbon</translation>
+    </message>
+    <message>
+        <source>em pausa</source>
+        <translation>paused</translation>
+    </message>
+    <message>
+        <source>memória cheia</source>
+        <translation>memory full</translation>
+    </message>
+    <message>
+        <source>sem resposta</source>
+        <translation>not responding</translation>
+    </message>
+</context>
+<context>
     <name>kapro::PainelIndicadores</name>
     <message>
         <source>caixas por hora</source>
@@ -382,6 +409,43 @@ Is the box without a label?</translation>
     <message>
         <source>arquivo ilegível</source>
         <translation>unreadable file</translation>
+    </message>
+</context>
+<context>
+    <name>kapro::TThreadLeitura</name>
+    <message>
+        <source>ERP Disponível - Aguardando...</source>
+        <translation>ERP available - waiting...</translation>
+    </message>
+    <message>
+        <source> Impressora de etiquetas: %1 - caixas sem etiqueta</source>
+        <translation> Label printer: %1 - boxes without labels</translation>
+    </message>
+    <message>
+        <source>Lendo Peso...</source>
+        <translation>Reading weight...</translation>
+    </message>
+    <message>
+        <source>Sem conexão com o banco de dados — tentando novamente (%1)</source>
+        <translation>No connection to the database — trying again (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>kapro::report::Document</name>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Page %1 of %2</translation>
+    </message>
+</context>
+<context>
+    <name>kapro::report::ReportViewer</name>
+    <message>
+        <source>Gerando páginas...</source>
+        <translation>Generating pages...</translation>
+    </message>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Page %1 of %2</translation>
     </message>
 </context>
 </TS>

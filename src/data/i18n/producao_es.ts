@@ -64,6 +64,33 @@
     </message>
 </context>
 <context>
+    <name>kapro::CondicaoImpressora</name>
+    <message>
+        <source>cabeça aberta</source>
+        <translation>cabezal abierto</translation>
+    </message>
+    <message>
+        <source>sem papel</source>
+        <translation>sin papel</translation>
+    </message>
+    <message>
+        <source>sem ribbon</source>
+        <translation>sin cinta</translation>
+    </message>
+    <message>
+        <source>em pausa</source>
+        <translation>en pausa</translation>
+    </message>
+    <message>
+        <source>memória cheia</source>
+        <translation>memoria llena</translation>
+    </message>
+    <message>
+        <source>sem resposta</source>
+        <translation>sin respuesta</translation>
+    </message>
+</context>
+<context>
     <name>kapro::PainelIndicadores</name>
     <message>
         <source>caixas por hora</source>
@@ -382,6 +409,43 @@ Confirme que la caja no tiene etiqueta antes de reimprimir.
     <message>
         <source>arquivo ilegível</source>
         <translation>archivo ilegible</translation>
+    </message>
+</context>
+<context>
+    <name>kapro::TThreadLeitura</name>
+    <message>
+        <source>ERP Disponível - Aguardando...</source>
+        <translation>ERP disponible - esperando...</translation>
+    </message>
+    <message>
+        <source> Impressora de etiquetas: %1 - caixas sem etiqueta</source>
+        <translation> Impresora de etiquetas: %1 - cajas sin etiqueta</translation>
+    </message>
+    <message>
+        <source>Lendo Peso...</source>
+        <translation>Leyendo peso...</translation>
+    </message>
+    <message>
+        <source>Sem conexão com o banco de dados — tentando novamente (%1)</source>
+        <translation>Sin conexión con la base de datos — intentando de nuevo (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>kapro::report::Document</name>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Página %1 de %2</translation>
+    </message>
+</context>
+<context>
+    <name>kapro::report::ReportViewer</name>
+    <message>
+        <source>Gerando páginas...</source>
+        <translation>Generando páginas...</translation>
+    </message>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Página %1 de %2</translation>
     </message>
 </context>
 </TS>
