@@ -26,9 +26,18 @@ void esperarProcessando(int ms) {
     loop.exec();
 }
 
-QString textoPortaIndisponivel(const QString& nome) {
-    return QStringLiteral("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.")
-        .arg(nome);
+// dispositivo: "leitor" or "balança", the device the operator looks for.
+QString textoPortaIndisponivel(const QString& nome, const QString& dispositivo) {
+    return QStringLiteral("Porta de Comunicação parametrizada \"%1\" (%2) não existe ou está indisponível.")
+        .arg(nome, dispositivo);
+}
+
+// A serial device that is not there when the run starts is waited for, as one unplugged during it.
+void aguardarPortaSerial(TComPort& porta, const QString& dispositivo) {
+    advertencia(textoPortaIndisponivel(porta.config().porta, dispositivo) +
+                QStringLiteral(" A leitura continua assim que o dispositivo for conectado."));
+    if (!porta.config().porta.isEmpty())
+        porta.aguardarDispositivo();
 }
 
 void avisarDispositivoDesconhecido() {
@@ -195,7 +204,7 @@ bool ConfigurarPortaBalanca(TPeriferico* componente, const TParametrizacaoPerife
         if (p.PortaComunicacao.isEmpty())
             return false;
         if (!PortaSerialDisponivel(p.PortaComunicacao)) {
-            advertencia(textoPortaIndisponivel(p.PortaComunicacao));
+            aguardarPortaSerial(*porta, QStringLiteral("balança"));
             return false;
         }
         try {
@@ -234,25 +243,22 @@ bool ConfigurarPortaLeitor(TPeriferico* componente, TComDataPacket* framer,
         avisarDispositivoDesconhecido();
         return false;
     }
-    QString nome = p.PortaComunicacaoLeitor;
-    if (!p.Parametrizado) {
+    if (p.Parametrizado) {
+        porta->config().porta = p.PortaComunicacaoLeitor;
+        AplicarConfiguracaoLeitor(porta->config(), p);
+    } else {
         porta->loadSettings(ini);
-        nome = porta->config().porta;
     }
-    if (!PortaSerialDisponivel(nome)) {
-        advertencia(textoPortaIndisponivel(nome));
+    if (framer) {
+        framer->setComPort(porta);
+        framer->setStartString(p.StringInicioLeitor);
+        framer->setStopString(p.StringFimLeitor);
+    }
+    if (!PortaSerialDisponivel(porta->config().porta)) {
+        aguardarPortaSerial(*porta, QStringLiteral("leitor"));
         return false;
     }
     try {
-        if (p.Parametrizado) {
-            porta->config().porta = nome;
-            AplicarConfiguracaoLeitor(porta->config(), p);
-        }
-        if (framer) {
-            framer->setComPort(porta);
-            framer->setStartString(p.StringInicioLeitor);
-            framer->setStopString(p.StringFimLeitor);
-        }
         porta->open();
         porta->clearBuffers();
         return true;
@@ -325,7 +331,8 @@ bool VerificarConexaoSocket(TClientSocket& cliente) {
     esperarProcessando(300);
     if (cliente.active())
         return true;
-    advertencia(textoPortaIndisponivel(QStringLiteral("%1:%2").arg(cliente.host).arg(cliente.port)));
+    advertencia(textoPortaIndisponivel(QStringLiteral("%1:%2").arg(cliente.host).arg(cliente.port),
+                                       QStringLiteral("balança")));
     return false;
 }
 

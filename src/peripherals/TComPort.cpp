@@ -52,19 +52,28 @@ TComPort::~TComPort() {
         m_packet->m_port = nullptr;
 }
 
-void TComPort::open() {
-    if (m_port->isOpen())
-        return;
+bool TComPort::abrir() {
     m_port->setPortName(m_config.porta);
     m_port->setBaudRate(m_config.baud);
     m_port->setDataBits(m_config.dados);
     m_port->setStopBits(m_config.parada);
     m_port->setParity(m_config.paridade);
     m_port->setFlowControl(m_config.fluxo);
-    if (!m_port->open(QIODevice::ReadWrite))
+    return m_port->open(QIODevice::ReadWrite);
+}
+
+void TComPort::open() {
+    if (m_port->isOpen())
+        return;
+    if (!abrir())
         throw EComPort(
             QStringLiteral("Porta \"%1\": %2").arg(m_config.porta, m_port->errorString()).toStdString());
     m_connected = true;
+}
+
+void TComPort::aguardarDispositivo() {
+    if (!m_port->isOpen())
+        m_reconexao->start();
 }
 
 void TComPort::close() {
@@ -181,7 +190,7 @@ void TComPort::onError(QSerialPort::SerialPortError e) {
 }
 
 void TComPort::tentarReconectar() {
-    if (!m_port->open(QIODevice::ReadWrite))
+    if (!abrir())
         return; // still gone: try again at the next tick
     m_reconexao->stop();
     m_port->clear(QSerialPort::AllDirections);

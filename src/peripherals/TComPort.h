@@ -6,7 +6,8 @@
 //
 // A device that disappears while open (a USB adapter unplugged) closes the port, tells the
 // operator once (onDesconexao) and retries the same settings every kIntervaloReconexaoMs until it
-// returns; a closed port never spins.
+// returns; so does one that is not there yet when the station starts (aguardarDispositivo). A closed
+// port never spins.
 #include "peripherals/PacketFramer.h"
 #include "peripherals/TPeriferico.h"
 
@@ -55,7 +56,10 @@ public:
     ConfiguracaoSerial& config() { return m_config; }
     const ConfiguracaoSerial& config() const { return m_config; }
 
-    void open();  // throws EComPort
+    void open(); // throws EComPort
+    // For a device that is not there (yet): opens the port with the settings as soon as it appears,
+    // trying every kIntervaloReconexaoMs until then or until close(). UI thread.
+    void aguardarDispositivo();
     void close(); // no effect when closed; also stops a pending reconnection
     bool connected() const { return m_connected.load(); }
     void clearBuffers();                       // drops pending input and output
@@ -74,6 +78,7 @@ private:
     void onReadyRead();
     void onError(QSerialPort::SerialPortError e);
     void tentarReconectar();
+    bool abrir(); // with the settings; false when the device refused
 
     ConfiguracaoSerial m_config;
     std::unique_ptr<QSerialPort> m_port;

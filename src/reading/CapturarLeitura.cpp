@@ -45,6 +45,7 @@ public:
 
     bool terminado() const override { return m_t.terminated(); }
     QString retirarLeitor() override {
+        m_t.VerificarDispositivos();
         return m_t.vLeituraEmCurso = m_t.retornos.vRetornoComPortLeitor.retirarPacote();
     }
     QStringList pacotesBalanca() override { return m_t.retornos.vRetornoComPortBalanca.retirarPacotes(); }

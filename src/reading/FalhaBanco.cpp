@@ -103,7 +103,7 @@ void TThreadLeitura::AguardarBanco(const QString& motivo) {
     Registrar(NivelRegistro::Info, volta);
     m_painel.Monitoragem(volta);
     ZeraVariaveisThread();
-    MostrarProgresso([] { return textoAguardando({}); });
+    MostrarProgresso([ausentes = dispositivosAusentes()] { return textoAguardando({}, ausentes); });
     EnfileirarAguardando();
     EnfileirarAtualizacao();
 }

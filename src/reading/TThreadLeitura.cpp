@@ -11,6 +11,8 @@
 #include "labels/StatusImpressora.h"
 #include "peripherals/Rotinas.h"
 #include "peripherals/TBalanca.h"
+#include "peripherals/TComPort.h"
+#include "peripherals/TParametrizacaoPeriferico.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/UiThread.h"
@@ -239,7 +241,7 @@ void TThreadLeitura::Aguardando() {
     if (modoPlc())
         EscreverTag(TagWrite, 98, QStringLiteral("1"));
     else
-        m_painel.MostrarProgresso(textoAguardando(avisoImpressora()));
+        m_painel.MostrarProgresso(textoAguardando(avisoImpressora(), dispositivosAusentes()));
 }
 
 QString TThreadLeitura::avisoImpressora() const {
@@ -247,9 +249,11 @@ QString TThreadLeitura::avisoImpressora() const {
     return m_avisoImpressora;
 }
 
-QString TThreadLeitura::textoAguardando(const QString& avisoImpressora) {
-    const QString texto =
-        QCoreApplication::translate("kapro::TThreadLeitura", "ERP Disponível - Aguardando...");
+QString TThreadLeitura::textoAguardando(const QString& avisoImpressora, const Dispositivos& ausentes) {
+    QString texto = QCoreApplication::translate("kapro::TThreadLeitura", "ERP Disponível - Aguardando...");
+    if (!ausentes.isEmpty())
+        texto += QCoreApplication::translate("kapro::TThreadLeitura", " Aguardando o dispositivo: %1")
+                     .arg(nomearDispositivos(ausentes, true));
     if (avisoImpressora.isEmpty())
         return texto;
     const QString condicao =
@@ -257,6 +261,43 @@ QString TThreadLeitura::textoAguardando(const QString& avisoImpressora) {
     return texto + QCoreApplication::translate("kapro::TThreadLeitura",
                                                " Impressora de etiquetas: %1 - caixas sem etiqueta")
                        .arg(condicao);
+}
+
+// The ports are created before the thread starts and stay; connected() may be read from any thread.
+TThreadLeitura::Dispositivos TThreadLeitura::dispositivosAusentes() const {
+    if (modoPlc() || !parametrizado)
+        return {};
+    Dispositivos ausentes;
+    if (ComPortLeitor && !ComPortLeitor->connected())
+        ausentes.append(
+            {QT_TRANSLATE_NOOP("kapro::TThreadLeitura", "leitor"), ComPortLeitor->config().porta});
+    if (parametroPeriferico && parametroPeriferico->balancaComunicacao == u"S" && ComPortBalancaAtiva &&
+        !ComPortBalancaAtiva->connected())
+        ausentes.append(
+            {QT_TRANSLATE_NOOP("kapro::TThreadLeitura", "balança"), ComPortBalancaAtiva->config().porta});
+    return ausentes;
+}
+
+QString TThreadLeitura::nomearDispositivos(const Dispositivos& dispositivos, bool traduzir) {
+    QStringList nomes;
+    for (const auto& [tipo, porta] : dispositivos) {
+        const QString nome =
+            traduzir ? QCoreApplication::translate("kapro::TThreadLeitura", tipo) : QString::fromUtf8(tipo);
+        nomes << QStringLiteral("%1 \"%2\"").arg(nome, porta);
+    }
+    return nomes.join(QStringLiteral(", "));
+}
+
+void TThreadLeitura::VerificarDispositivos() {
+    const Dispositivos ausentes = dispositivosAusentes();
+    if (ausentes == m_dispositivosAusentes)
+        return;
+    m_dispositivosAusentes = ausentes;
+    const QString linha = ausentes.isEmpty() ? QStringLiteral("Dispositivos conectados")
+                                             : QStringLiteral("Aguardando o dispositivo: ") +
+                                                   nomearDispositivos(ausentes, false);
+    Registrar(ausentes.isEmpty() ? NivelRegistro::Info : NivelRegistro::Aviso, linha);
+    MostrarProgresso([aviso = avisoImpressora(), ausentes] { return textoAguardando(aviso, ausentes); });
 }
 
 void TThreadLeitura::definirAvisoImpressora(const QString& condicao) {
@@ -270,7 +311,8 @@ void TThreadLeitura::definirAvisoImpressora(const QString& condicao) {
                                              : QStringLiteral("Impressora de etiquetas: ") + condicao;
     Monitoragem(linha);
     Registrar(condicao.isEmpty() ? NivelRegistro::Info : NivelRegistro::Aviso, linha);
-    MostrarProgresso([condicao] { return textoAguardando(condicao); });
+    MostrarProgresso(
+        [condicao, ausentes = dispositivosAusentes()] { return textoAguardando(condicao, ausentes); });
 }
 
 void TThreadLeitura::Sincronizar() {

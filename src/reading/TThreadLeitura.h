@@ -27,6 +27,8 @@
 #include "platform/Variant.h"
 #include "reading/PainelLeitura.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -222,9 +224,20 @@ public:
     // the reading thread after each label, read by Aguardando on the UI thread.
     QString avisoImpressora() const;
     void definirAvisoImpressora(const QString& condicao); // reading thread
-    // "ERP Disponível - Aguardando...", with the printer's condition while it lasts, in the active
-    // language. UI thread.
-    static QString textoAguardando(const QString& avisoImpressora);
+    // A scale station's serial devices that are not there now (not yet, or unplugged): the kind
+    // ("leitor", "balança") and the port. Any thread.
+    using Dispositivos = QList<QPair<const char*, QString>>;
+    Dispositivos dispositivosAusentes() const;
+    // Them as the operator knows them (leitor "porta", balança "porta"), in the active language when
+    // traduzir (UI thread), else as the log keeps them.
+    static QString nomearDispositivos(const Dispositivos& dispositivos, bool traduzir);
+    // "ERP Disponível - Aguardando...", with the devices waited for and the printer's condition while
+    // they last, in the active language. UI thread.
+    static QString textoAguardando(const QString& avisoImpressora, const Dispositivos& ausentes);
+    // Tells the screen and the log when the devices waited for change (reading thread, while it waits
+    // for a scan).
+    void VerificarDispositivos();
+    Dispositivos m_dispositivosAusentes; // as last told; reading thread
 
     // [log] The line selected on the panel when the run started, for the station's lasting log.
     int vLinhaRun = 0;

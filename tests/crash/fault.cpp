@@ -12,7 +12,8 @@
 // Scenarios: on a private PostgreSQL cluster, the server stopped with "-m fast" (the conveyor line)
 // and with "-m immediate" (the scale station, scanned during the outage); on the embedded file, its
 // write lock held by another program for longer than the station waits for it (the conveyor line), and
-// its disk full (the scale station, scanned during the outage: those readings go to the journal). Exit status
+// its disk full (the scale station, scanned during the outage: those readings go to the journal); the
+// scale station's reader not there when the station starts, plugged in a few seconds later. Exit status
 // 0 when every scenario lost nothing and resumed, 1 otherwise, 2 for bad arguments.
 #include "crash/Ledger.h"
 #include "e2e/Station.h"
@@ -56,8 +57,9 @@ const QString kJournalRow = QStringLiteral("ERROR_9999: Leitura feita em %");
 struct Fault {
     std::function<void(Station& s, const Child& host)> make;
     std::function<void(Station& s, const Child& host)> takeAway;
-    int minimumSeconds = 0; // an outage shorter than this would not be one
-    int minimumBoxes = 0;   // enough for boxes before, during and after the outage
+    int minimumSeconds = 0;  // an outage shorter than this would not be one
+    int minimumBoxes = 0;    // enough for boxes before, during and after the outage
+    bool readerLate = false; // the scale station's reader comes only after the outage
 };
 
 QString pgcluster() {
@@ -107,6 +109,11 @@ Figures audit(Station& s, const QStringList& codes, int lastRowBeforeFault, bool
     return f;
 }
 
+QByteArray stationLog(Station& s) {
+    QFile log(s.folder() + QStringLiteral("/logs/kapro-estacao.log"));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
 // One station on `line` (1: scale station, 2: conveyor PLC) through one fault.
 Figures runScenario(int line, const Fault& fault, const Options& o) {
     Station s;
@@ -120,7 +127,8 @@ Figures runScenario(int line, const Fault& fault, const Options& o) {
         s.exec(QStringLiteral("update kapro_pcp.linha_producao set timeout_pesagem = 1000 where "
                               "id_linha_producao = 1"));
         scale = s.startScale(20.5);
-        reader = s.startReader();
+        if (!fault.readerLate)
+            reader = s.startReader();
     }
     const QStringList codes = [&] {
         QStringList c;
@@ -131,6 +139,13 @@ Figures runScenario(int line, const Fault& fault, const Options& o) {
     const std::unique_ptr<Child> host =
         s.startHost(QStringLiteral("LINHA %1").arg(line), 1000000, Station::Screen::NonModal, 900);
     const QString rows = QStringLiteral("select count(*) from kapro_pcp.producao_automatica");
+    if (fault.readerLate) {
+        e2e::waitUntil([] { return false; }, std::max(o.outageSeconds, fault.minimumSeconds) * 1000);
+        reader = s.startReader();
+        // The operator scans once the station shows it has the reader (bytes that came before the
+        // station opened the device are dropped with the device's stale input).
+        e2e::waitUntil([&] { return stationLog(s).contains("Dispositivos conectados"); }, 15000);
+    }
     int scanned = 0;
     // The scale station's operator scans a box every 3 s, whatever the station is doing; the last box
     // waits until every box scanned before has its row, so that one box comes after the station is
@@ -153,9 +168,11 @@ Figures runScenario(int line, const Fault& fault, const Options& o) {
         scanFor(500);
     const int lastRow = s.count(QStringLiteral("select nvl(max(id_producao_automatica), 0) from "
                                                "kapro_pcp.producao_automatica"));
-    fault.make(s, *host);
+    if (fault.make)
+        fault.make(s, *host);
     scanFor(std::max(o.outageSeconds, fault.minimumSeconds) * 1000);
-    fault.takeAway(s, *host);
+    if (fault.takeAway)
+        fault.takeAway(s, *host);
     // Every pre-label sent gets its row, or the time is up.
     const auto recorded = [&] {
         for (const QString& code : codes.mid(0, reader ? scanned : codes.size()))
@@ -178,11 +195,9 @@ Figures runScenario(int line, const Fault& fault, const Options& o) {
                                      "|| mensagem_erro from kapro_pcp.producao_automatica "
                                      "order by 1")))
             std::fprintf(stderr, "  %s\n", qUtf8Printable(row));
-        QFile log(s.folder() + QStringLiteral("/logs/kapro-estacao.log"));
-        if (log.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : log.readAll().split('\n'))
-                if (line.contains(" ERRO ") || line.contains(" AVISO ") || line.contains("restabelecida"))
-                    std::fprintf(stderr, "  log: %s\n", line.constData());
+        for (const QByteArray& line : stationLog(s).split('\n'))
+            if (line.contains(" ERRO ") || line.contains(" AVISO ") || line.contains("restabelecida"))
+                std::fprintf(stderr, "  log: %s\n", line.constData());
     }
     return f;
 }
@@ -280,6 +295,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("embedded-disk-full"), false, 1,
          Fault{[](Station&, const Child& host) { diskFull(host.pid(), true); },
                [](Station&, const Child& host) { diskFull(host.pid(), false); }, 7, 6}},
+        {QStringLiteral("reader-absent-at-start"), false, 1, Fault{{}, {}, 4, 0, true}},
     };
 
     bool clusterStarted = false;

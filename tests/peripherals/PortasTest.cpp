@@ -55,25 +55,44 @@ TEST_F(Portas, ReaderOpensWithItsFramerAndDeliversPacketsWithoutStartAndStop) {
     EXPECT_TRUE(avisos.avisos.empty());
 }
 
-TEST_F(Portas, MissingOrBusyPortWarnsWithItsNameAndStaysClosed) {
+// A reader that is not there when the run starts (here: its port taken by another program) is named
+// to the operator and waited for: it is read as soon as it comes. A port without a name is only named.
+TEST_F(Portas, AReaderNotThereAtTheStartIsNamedAndReadOnceItComes) {
     Pty pty;
-    TComPort ocupante;
-    ocupante.config().porta = pty.slaveName();
-    ocupante.open();
+    auto ocupante = std::make_unique<TComPort>();
+    ocupante->config().porta = pty.slaveName();
+    ocupante->open();
 
     TComPort porta;
     TComDataPacket framer;
+    QStringList pacotes;
+    framer.onPacket = [&](const QString& p) { pacotes << p; };
     EXPECT_FALSE(ConfigurarPortaLeitor(&porta, &framer, leitorEm(pty.slaveName())));
-    EXPECT_FALSE(ConfigurarPortaLeitor(&porta, &framer, leitorEm(QString())));
+    TComPort semNome;
+    EXPECT_FALSE(ConfigurarPortaLeitor(&semNome, nullptr, leitorEm(QString())));
     EXPECT_FALSE(porta.connected());
     ASSERT_EQ(avisos.avisos.size(), 2u);
     EXPECT_EQ(avisos.avisos[0].titulo, QStringLiteral(".:: Advertência ::."));
     EXPECT_EQ(avisos.avisos[0].icone, QMessageBox::Warning);
-    EXPECT_EQ(avisos.avisos[0].texto,
-              QStringLiteral("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.")
-                  .arg(pty.slaveName()));
-    EXPECT_EQ(avisos.avisos[1].texto,
-              QStringLiteral("Porta de Comunicação parametrizada \"\" não existe ou está indisponível."));
+    const QString aguarda = QStringLiteral(" A leitura continua assim que o dispositivo for conectado.");
+    EXPECT_EQ(
+        avisos.avisos[0].texto,
+        QStringLiteral("Porta de Comunicação parametrizada \"%1\" (leitor) não existe ou está indisponível.")
+                .arg(pty.slaveName()) +
+            aguarda);
+    EXPECT_EQ(
+        avisos.avisos[1].texto,
+        QStringLiteral("Porta de Comunicação parametrizada \"\" (leitor) não existe ou está indisponível.") +
+            aguarda);
+
+    ocupante.reset(); // the device comes
+    ASSERT_TRUE(processarAte([&] { return porta.connected(); }, 3 * TComPort::kIntervaloReconexaoMs));
+    EXPECT_EQ(porta.config().baud, 19200);
+    pty.escrever("\x02"
+                 "0000000010000000123000001\r\n");
+    EXPECT_TRUE(processarAte([&] { return pacotes.size() == 1; }));
+    EXPECT_FALSE(semNome.connected());
+    EXPECT_EQ(avisos.avisos.size(), 2u);
 }
 
 TEST_F(Portas, PortaSerialDisponivelNeedsAnExistingFreePort) {

@@ -66,7 +66,8 @@ TEST_F(Soquete, NothingListeningIsReportedWithHostAndPort) {
     EXPECT_EQ(avisos.avisos[0].titulo, QStringLiteral(".:: Advertência ::."));
     EXPECT_EQ(
         avisos.avisos[0].texto,
-        QStringLiteral("Porta de Comunicação parametrizada \"127.0.0.1:%1\" não existe ou está indisponível.")
+        QStringLiteral(
+            "Porta de Comunicação parametrizada \"127.0.0.1:%1\" (balança) não existe ou está indisponível.")
             .arg(porta));
     FecharPeriferico(&cliente);
 }

@@ -414,6 +414,18 @@ Is the box without a label?</translation>
 <context>
     <name>kapro::TThreadLeitura</name>
     <message>
+        <source> Aguardando o dispositivo: %1</source>
+        <translation> Waiting for the device: %1</translation>
+    </message>
+    <message>
+        <source>leitor</source>
+        <translation>reader</translation>
+    </message>
+    <message>
+        <source>balança</source>
+        <translation>scale</translation>
+    </message>
+    <message>
         <source>ERP Disponível - Aguardando...</source>
         <translation>ERP available - waiting...</translation>
     </message>

@@ -414,6 +414,18 @@ Confirme que la caja no tiene etiqueta antes de reimprimir.
 <context>
     <name>kapro::TThreadLeitura</name>
     <message>
+        <source> Aguardando o dispositivo: %1</source>
+        <translation> Esperando el dispositivo: %1</translation>
+    </message>
+    <message>
+        <source>leitor</source>
+        <translation>lector</translation>
+    </message>
+    <message>
+        <source>balança</source>
+        <translation>balanza</translation>
+    </message>
+    <message>
         <source>ERP Disponível - Aguardando...</source>
         <translation>ERP disponible - esperando...</translation>
     </message>
