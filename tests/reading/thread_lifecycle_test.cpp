@@ -218,6 +218,36 @@ TEST_F(ThreadLeituraTest, TheProgressTextsFollowTheActiveLanguage) {
     }
 }
 
+// A device the station waits for is named on the status line in the active language, before the
+// printer's condition; the log keeps the Portuguese names.
+TEST(TextoAguardando, NamesTheDevicesWaitedForInTheActiveLanguage) {
+    TsiLangDispatcher idioma;
+    const TThreadLeitura::Dispositivos ausentes{{"leitor", QStringLiteral("/dev/ttyUSB0")},
+                                                {"balança", QStringLiteral("/dev/ttyS1")}};
+    const struct {
+        int linguagem;
+        const char* texto;
+    } casos[] = {
+        {3,
+         "ERP available - waiting... Waiting for the device: reader \"/dev/ttyUSB0\", scale \"/dev/ttyS1\" "
+         "Label printer: out of paper - boxes without labels"},
+        {2, "ERP disponible - esperando... Esperando el dispositivo: lector \"/dev/ttyUSB0\", balanza "
+            "\"/dev/ttyS1\" Impresora de etiquetas: sin papel - cajas sin etiqueta"},
+        {1, "ERP Disponível - Aguardando... Aguardando o dispositivo: leitor \"/dev/ttyUSB0\", balança "
+            "\"/dev/ttyS1\" Impressora de etiquetas: sem papel - caixas sem etiqueta"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.linguagem);
+        idioma.setActiveLanguage(c.linguagem);
+        EXPECT_EQ(TThreadLeitura::textoAguardando(QStringLiteral("sem papel"), ausentes),
+                  QString::fromUtf8(c.texto));
+        EXPECT_EQ(TThreadLeitura::textoAguardando({}, {}),
+                  QCoreApplication::translate("kapro::TThreadLeitura", "ERP Disponível - Aguardando..."));
+    }
+    EXPECT_EQ(TThreadLeitura::nomearDispositivos(ausentes, false),
+              QStringLiteral("leitor \"/dev/ttyUSB0\", balança \"/dev/ttyS1\""));
+}
+
 TEST_F(ThreadLeituraTest, AnUnexpectedErrorWritesItsRowAndSignalsTheErrorWithTheRestartSetting) {
     std::atomic<int> passadas{0};
     PainelGravador painel;
