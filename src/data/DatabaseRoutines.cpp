@@ -55,11 +55,19 @@ QString upperAscii(const QString& text) {
     return out;
 }
 
+void PrepararDataHoraServidor(TQuery& q) {
+    q.setSql(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+}
+
+double DataHoraLida(const TQuery& q) {
+    return q.fieldByName(QStringLiteral("Data")).asDateTime();
+}
+
 double DataHoraServidor() {
     TQuery q;
-    q.setSql(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+    PrepararDataHoraServidor(q);
     q.open();
-    return q.fieldByName(QStringLiteral("Data")).asDateTime();
+    return DataHoraLida(q);
 }
 
 QString escolherNomeEstacao(const std::optional<QString>& clientName, const QString& computerName) {
@@ -87,11 +95,19 @@ QString UsuarioBanco() {
     return q.fieldByName(QStringLiteral("USER")).asString();
 }
 
+void PrepararEmpresaAtual(TQuery& q) {
+    q.setSql(QStringLiteral("select KAPRO.PKG_KAPRO.Get_Empresa EMPRESA from dual"));
+}
+
+Variant EmpresaLida(const TQuery& q) {
+    return Variant(q.fieldByName(QStringLiteral("EMPRESA")).asInteger());
+}
+
 Variant EmpresaAtual() {
     TQuery q;
-    q.setSql(QStringLiteral("select KAPRO.PKG_KAPRO.Get_Empresa EMPRESA from dual"));
+    PrepararEmpresaAtual(q);
     q.open();
-    return Variant(q.fieldByName(QStringLiteral("EMPRESA")).asInteger());
+    return EmpresaLida(q);
 }
 
 QString NomeEmpresa(double codigo) {
@@ -125,18 +141,27 @@ std::optional<QImage> LogotipoEmpresa() {
     }
 }
 
-Variant BuscaValor(const QString& tabela, const QString& campo, const QString& campoChave,
-                   const QString& condicao, const Variant& valorChave) {
-    TQuery q;
-    q.addSql(QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela +
+void PrepararBuscaValor(TQuery& q, const QString& tabela, const QString& campo, const QString& campoChave,
+                        const QString& condicao, const Variant& valorChave) {
+    q.setSql(QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela +
              QStringLiteral(" WHERE ") + campoChave + QStringLiteral(" = :1"));
     if (!condicao.isEmpty())
         q.addSql(QStringLiteral("AND (") + condicao + QLatin1Char(')'));
     q.paramByName(QStringLiteral("1")).setAsString(valorChave.toString());
-    q.open();
+}
+
+Variant ValorBuscado(const TQuery& q) {
     if (q.isEmpty() || q.field(0).isNull())
         return Variant::null();
     return q.field(0).value();
+}
+
+Variant BuscaValor(const QString& tabela, const QString& campo, const QString& campoChave,
+                   const QString& condicao, const Variant& valorChave) {
+    TQuery q;
+    PrepararBuscaValor(q, tabela, campo, campoChave, condicao, valorChave);
+    q.open();
+    return ValorBuscado(q);
 }
 
 Variant ConfiguracaoSistema(const QString& coluna) {
@@ -148,13 +173,22 @@ Variant ConfiguracaoSistema(const QString& coluna) {
     return q.fieldByName(coluna).value();
 }
 
+void PrepararSequencial(TQuery& q, const QString& sequencia) {
+    q.setSql(QStringLiteral("SELECT ") + trimControls(sequencia) +
+             QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
+}
+
+double ValorSequencial(const TQuery& q) {
+    return q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
+}
+
 double ProximoSequencial(const QString& sequencia) {
     const QString nome = trimControls(sequencia);
     try {
         TQuery q;
-        q.setSql(QStringLiteral("SELECT ") + nome + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
+        PrepararSequencial(q, nome);
         q.open();
-        return q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
+        return ValorSequencial(q);
     } catch (...) {
         raise(QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!"));
     }
@@ -189,14 +223,14 @@ void InsereClausulaIn(std::int32_t chave, const Variant& valor) {
     // The value keeps its kind: a number or a date reaches its column as such on either back end (a
     // database server reads no number written with the session's decimal comma).
     q.paramByName(QStringLiteral("DADOS")).setValue(valor);
-    q.execSql();
+    q.execSqlWithNext();
 }
 
 void ExcluiClausulaIn(std::int32_t chave) {
     TQuery q;
     q.setSql(QStringLiteral("DELETE KAPRO.CLAUSULA_IN WHERE CHAVE = :Chave"));
     q.paramByName(QStringLiteral("Chave")).setAsInteger(chave);
-    q.execSql();
+    q.execSqlWithNext();
 }
 
 void AtualizaUtilizacaoLayout(const QString& dataBaseName, double idLayoutExp) {
@@ -205,7 +239,7 @@ void AtualizaUtilizacaoLayout(const QString& dataBaseName, double idLayoutExp) {
     q.addSql(QStringLiteral("   kapro_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); "));
     q.addSql(QStringLiteral(" end; "));
     q.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(idLayoutExp);
-    q.execSql();
+    q.execSqlWithNext();
 }
 
 QString HexParaUnicode(const QString& hex) {

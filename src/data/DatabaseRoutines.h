@@ -12,8 +12,13 @@
 
 namespace kapro {
 
-// Server date-time (SYSDATE), days since 30 Dec 1899.
+class TQuery;
+
+// Server date-time (SYSDATE), days since 30 Dec 1899. In two halves too, for a caller that opens
+// the query with others (TQuery::openTogether): the statement, and the value of the open query.
 double DataHoraServidor();
+void PrepararDataHoraServidor(TQuery& q);
+double DataHoraLida(const TQuery& q);
 
 // Workstation name, upper case: the remote-desktop client name (environment variable ClientName)
 // when it is usable, else the computer name.
@@ -24,8 +29,10 @@ QString escolherNomeEstacao(const std::optional<QString>& clientName, const QStr
 // Database user of the session.
 QString UsuarioBanco();
 
-// Current company of the session (a variant holding a 32-bit integer).
+// Current company of the session (a variant holding a 32-bit integer); in two halves as above.
 Variant EmpresaAtual();
+void PrepararEmpresaAtual(TQuery& q);
+Variant EmpresaLida(const TQuery& q);
 
 // Company name in upper case; "<Todas>" for a code of 0 or less (no database access); "" when unknown.
 QString NomeEmpresa(double codigo);
@@ -37,6 +44,11 @@ std::optional<QImage> LogotipoEmpresa();
 // The identifiers and the condition are program constants, never data. Null when no row matches.
 Variant BuscaValor(const QString& tabela, const QString& campo, const QString& campoChave,
                    const QString& condicao, const Variant& valorChave);
+// BuscaValor in two halves, for a caller that opens the query with others (TQuery::openTogether):
+// the statement with its value, and the value of the open query.
+void PrepararBuscaValor(TQuery& q, const QString& tabela, const QString& campo, const QString& campoChave,
+                        const QString& condicao, const Variant& valorChave);
+Variant ValorBuscado(const TQuery& q);
 
 // Column coluna (a program constant) of the system configuration row; Null when the table is empty.
 Variant ConfiguracaoSistema(const QString& coluna);
@@ -44,15 +56,20 @@ Variant ConfiguracaoSistema(const QString& coluna);
 // Next value of the sequence (a program constant, blanks trimmed). Any failure becomes
 // "Sequence <name> não existe!".
 double ProximoSequencial(const QString& sequencia);
+// ProximoSequencial's statement, for a caller that opens it with others, and the value it drew.
+void PrepararSequencial(TQuery& q, const QString& sequencia);
+double ValorSequencial(const TQuery& q);
 
 // Stores valor under chave in KAPRO.CLAUSULA_IN (column by kind: numbers, date-time, text).
-// Any other kind throws "Tipo de dado inválido!" before touching the database.
+// Any other kind throws "Tipo de dado inválido!" before touching the database. Inside a transaction
+// on a server, this and ExcluiClausulaIn go with the next statement, which raises their failure.
 void InsereClausulaIn(std::int32_t chave, const Variant& valor);
 // Deletes every value stored under chave.
 void ExcluiClausulaIn(std::int32_t chave);
 
 // Records that a label export layout has just been used, on the connection named dataBaseName (in
-// the caller's transaction when it holds one: a box's reading writes it with the box).
+// the caller's transaction when it holds one: a box's reading writes it with the box, and on a
+// server it goes with the transaction's next statement or its commit).
 void AtualizaUtilizacaoLayout(const QString& dataBaseName, double idLayoutExp);
 
 // Text of a hexadecimal dump of UTF-16 little-endian bytes ("41004200" -> "AB"). Decoding stops at

@@ -3,6 +3,7 @@
 // that serialises its statements, and the transaction savepoints. Internal to the database layer.
 // The back ends: SqliteConnection (an embedded file) and PgConnection (a PostgreSQL server).
 #include "db/Connection.h"
+#include "db/DatabaseError.h"
 #include "db/TQuery.h"
 
 #include <QHash>
@@ -45,6 +46,33 @@ public:
     virtual void executeWithNext(const QString& oracleSql, const QHash<QString, Variant>& params) {
         execute(oracleSql, params, nullptr);
     }
+
+    // Queries that read, each with its parameters and its rows, run in order; a back end may send them
+    // in one round trip. Returns how many ran: those before the first that failed. That failure is not
+    // raised (the caller runs that query alone to meet it); any other (a statement queued before them,
+    // a lost connection) is.
+    struct Reading {
+        QString oracleSql;
+        QHash<QString, Variant> params;
+        ResultSet* rows = nullptr;
+    };
+    virtual std::size_t executeTogether(const std::vector<Reading>& readings) {
+        for (std::size_t k = 0; k < readings.size(); ++k) {
+            try {
+                execute(readings[k].oracleSql, readings[k].params, readings[k].rows);
+            } catch (const DatabaseError&) {
+                return k;
+            }
+        }
+        return readings.size();
+    }
+
+    // Whether the commit of a transaction begun from now on waits until the database has it on disk.
+    // Without the wait a commit is made durable by the next commit that waits (or the database's own
+    // flush a moment later): a crash of the program loses nothing, a power loss or a crash of the
+    // database's machine may lose the last of those commits, never a part of one, and never one that
+    // a later waited commit followed. Callers set it outside any transaction and put it back after.
+    virtual void setCommitWaits(bool wait) { (void)wait; }
 
     // Transactions nest as savepoints; the outermost one is the transaction itself. Sequence values
     // drawn inside stay spent whatever the outcome.

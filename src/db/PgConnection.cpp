@@ -582,8 +582,11 @@ int PgConnection::execute(const QString& oracleSql, const QHash<QString, Variant
     const bool wrapped = inTransaction() || adapted->statements.size() > 1;
     if (inTransaction() && adapted->cacheable)
         if (const auto it = m_prepared.constFind(preparedKey(oracleSql, signature));
-            it != m_prepared.constEnd())
-            return pipeline(Queued{*it, valuesOf(**it, params)}, rows);
+            it != m_prepared.constEnd()) {
+            std::vector<Wanted> current{{Queued{*it, valuesOf(**it, params)}, rows}};
+            pipeline(current, false);
+            return current.front().changed;
+        }
     flush();
     Prepared unnamed{adapted, {}, {}};
     if (wrapped)
@@ -666,24 +669,30 @@ int PgConnection::run(const Prepared& prepared, const QHash<QString, Variant>& p
     return changed;
 }
 
-// Statements inside a transaction, each with its statement-level undo, in one round trip: the
-// BEGIN a transaction still owes, the statements queued to go with the next one, and `current` (when
-// it has a prepared statement), each as SAVEPOINT, its steps, RELEASE, in one pipeline. When a step
-// fails the server skips the rest; its savepoint is then rolled back (a second round trip, on
-// failures only) and its error raised. Returns the rows changed by `current`.
-int PgConnection::pipeline(std::optional<Queued> current, ResultSet* rows) {
+// Statements in one round trip. Inside a transaction, each with its statement-level undo: the BEGIN
+// a transaction still owes (with the setting of a commit that does not wait), the statements queued to
+// go with the next one, then `current`, each as SAVEPOINT, its steps, RELEASE, and the COMMIT when
+// `commit`; when a step fails the server skips the rest, its savepoint is rolled back (a second round
+// trip, on failures only) and its error raised. Outside a transaction `current` are reads, each its own
+// statement as the server runs one alone; the first failure is raised. The rows of each of `current`
+// go to its ResultSet (those before a failure too), and the rows each changed to `changed`. Returns how
+// many of `current` ran; with `raiseCurrent` false the failure of one of them is not raised.
+std::size_t PgConnection::pipeline(std::vector<Wanted>& current, bool commit, bool raiseCurrent) {
     std::vector<Queued> groups = std::move(m_queued);
     m_queued.clear();
-    if (current)
-        groups.push_back(std::move(*current));
-    if (groups.empty() && !m_beginPending)
+    const std::size_t firstCurrent = groups.size();
+    for (Wanted& w : current)
+        groups.push_back(w.statement);
+    const bool transaction = inTransaction();
+    if (groups.empty() && !m_beginPending && !commit)
         return 0;
     if (PQenterPipelineMode(m_conn) != 1)
         fail(nullptr);
     const auto control = [&](const char* sql) {
         return PQsendQueryParams(m_conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
     };
-    // What each query sent is: -1 the BEGIN, else its group; the group's steps are marked.
+    // What each query sent is: -1 a control statement of the transaction, else its group; the group's
+    // steps are marked.
     struct Sent {
         int group;
         bool step;
@@ -693,10 +702,16 @@ int PgConnection::pipeline(std::optional<Queued> current, ResultSet* rows) {
     if (m_beginPending) {
         ok = control("BEGIN");
         sent.push_back({-1, false});
+        if (ok && !m_commitWaits) {
+            ok = control("SET LOCAL synchronous_commit = off");
+            sent.push_back({-1, false});
+        }
     }
     for (std::size_t g = 0; ok && g < groups.size(); ++g) {
-        ok = control("SAVEPOINT kapro_statement");
-        sent.push_back({int(g), false});
+        if (transaction) {
+            ok = control("SAVEPOINT kapro_statement");
+            sent.push_back({int(g), false});
+        }
         const Prepared& prepared = *groups[g].prepared;
         for (std::size_t s = 0; ok && s < groups[g].values.size(); ++s) {
             std::vector<const char*> pointers;
@@ -706,8 +721,14 @@ int PgConnection::pipeline(std::optional<Queued> current, ResultSet* rows) {
                                      pointers.data(), nullptr, nullptr, 0) == 1;
             sent.push_back({int(g), true});
         }
-        ok = ok && control("RELEASE SAVEPOINT kapro_statement");
-        sent.push_back({int(g), false});
+        if (transaction) {
+            ok = ok && control("RELEASE SAVEPOINT kapro_statement");
+            sent.push_back({int(g), false});
+        }
+    }
+    if (ok && commit) {
+        ok = control("COMMIT");
+        sent.push_back({-1, false});
     }
     std::optional<RoundTrip> trip(std::in_place, *this);
     if (!ok || PQpipelineSync(m_conn) != 1) {
@@ -717,8 +738,8 @@ int PgConnection::pipeline(std::optional<Queued> current, ResultSet* rows) {
     m_beginPending = false;
     PGresult* error = nullptr;
     int failedGroup = -1;
-    std::vector<PGresult*> results; // the current statement's steps, taken once out of the pipeline
-    const int last = current ? int(groups.size()) - 1 : -2;
+    // The steps' results of each of `current`, taken once out of the pipeline.
+    std::vector<std::vector<PGresult*>> results(current.size());
     // One result and its end (NULL) per query sent, then the pipeline's sync.
     for (const Sent& q : sent) {
         while (PGresult* result = PQgetResult(m_conn)) {
@@ -726,8 +747,8 @@ int PgConnection::pipeline(std::optional<Queued> current, ResultSet* rows) {
             if (status == PGRES_FATAL_ERROR && !error) {
                 error = result;
                 failedGroup = q.group;
-            } else if (q.step && q.group == last && status != PGRES_PIPELINE_ABORTED && !error) {
-                results.push_back(result);
+            } else if (q.step && q.group >= int(firstCurrent) && status != PGRES_PIPELINE_ABORTED && !error) {
+                results[std::size_t(q.group) - firstCurrent].push_back(result);
             } else {
                 PQclear(result);
             }
@@ -740,10 +761,23 @@ int PgConnection::pipeline(std::optional<Queued> current, ResultSet* rows) {
         PQexitPipelineMode(m_conn);
     }
     trip.reset();
+    // The statements before a failed one ran: their rows are given all the same.
+    std::size_t ran = 0;
+    for (std::size_t k = 0; k < current.size(); ++k) {
+        const bool complete = results[k].size() == current[k].statement.values.size();
+        if (complete && ran == k && (!error || int(firstCurrent + k) < failedGroup)) {
+            ++ran;
+            if (current[k].rows)
+                current[k].rows->quotedNames = current[k].statement.prepared->adapted->quotedNames;
+            for (std::size_t s = 0; s < results[k].size(); ++s)
+                take(results[k][s], s + 1 == results[k].size(), current[k].rows, current[k].changed);
+        } else {
+            for (PGresult* r : results[k])
+                PQclear(r);
+        }
+    }
     if (error || PQstatus(m_conn) != CONNECTION_OK) {
-        for (PGresult* r : results)
-            PQclear(r);
-        if (error && failedGroup >= 0 && PQstatus(m_conn) == CONNECTION_OK) {
+        if (error && transaction && failedGroup >= 0 && PQstatus(m_conn) == CONNECTION_OK) {
             try {
                 command(QStringLiteral(
                     "ROLLBACK TO SAVEPOINT kapro_statement; RELEASE SAVEPOINT kapro_statement"));
@@ -752,18 +786,70 @@ int PgConnection::pipeline(std::optional<Queued> current, ResultSet* rows) {
                 throw;
             }
         }
+        if (error && !raiseCurrent && failedGroup >= int(firstCurrent) && PQstatus(m_conn) == CONNECTION_OK) {
+            PQclear(error);
+            return ran;
+        }
         fail(error);
     }
-    if (rows && current)
-        rows->quotedNames = groups.back().prepared->adapted->quotedNames;
-    int changed = 0;
-    for (std::size_t k = 0; k < results.size(); ++k)
-        take(results[k], k + 1 == results.size(), rows, changed);
-    return changed;
+    return ran;
+}
+
+std::size_t PgConnection::executeTogether(const std::vector<Reading>& readings) {
+    std::lock_guard lock(mutex());
+    reconnectIfLost();
+    std::size_t ran = 0;
+    std::vector<Wanted> wanted;
+    // Sends those that wait; true when all of them ran.
+    const auto send = [&] {
+        const std::size_t waiting = wanted.size();
+        const std::size_t sent = waiting > 0 ? pipeline(wanted, false, false) : 0;
+        ran += sent;
+        wanted.clear();
+        return sent == waiting;
+    };
+    for (const Reading& r : readings) {
+        if (const std::shared_ptr<Prepared> prepared = preparedFor(r.oracleSql, r.params)) {
+            wanted.push_back({Queued{prepared, valuesOf(*prepared, r.params)}, r.rows});
+            continue;
+        }
+        // A statement not yet prepared is prepared and run on its own.
+        if (!send())
+            return ran;
+        flush(); // what went with the next statement fails as itself
+        try {
+            execute(r.oracleSql, r.params, r.rows);
+        } catch (const DatabaseError&) {
+            if (PQstatus(m_conn) != CONNECTION_OK)
+                throw;
+            return ran;
+        }
+        ++ran;
+    }
+    send();
+    return ran;
+}
+
+// The statement as already prepared for these kinds of values; null when it is not (or cannot be).
+std::shared_ptr<PgConnection::Prepared> PgConnection::preparedFor(const QString& oracleSql,
+                                                                  const QHash<QString, Variant>& params) {
+    const std::shared_ptr<const sql::AdaptedSql> adapted = adapt(oracleSql);
+    if (!adapted->cacheable)
+        return nullptr;
+    QByteArray signature;
+    for (const QString& name : adapted->parameters) {
+        const auto it = params.constFind(name);
+        if (it == params.constEnd() || it->isEmpty())
+            return nullptr; // execute() says which
+        signature += signatureOf(bound(*it));
+    }
+    const auto it = m_prepared.constFind(preparedKey(oracleSql, signature));
+    return it == m_prepared.constEnd() ? nullptr : *it;
 }
 
 void PgConnection::flush() {
-    pipeline(std::nullopt, nullptr);
+    std::vector<Wanted> none;
+    pipeline(none, false);
 }
 
 bool PgConnection::inTransaction() const {
@@ -898,19 +984,26 @@ void PgConnection::release(const QString& savepoint) {
         m_beginPending = false;
         return;
     }
-    try {
-        flush();
-    } catch (const DatabaseError&) {
-        if (PQstatus(m_conn) == CONNECTION_OK)
-            command(QStringLiteral("ROLLBACK"));
-        throw;
-    }
-    // A transaction spoiled by an error is rolled back by COMMIT without a word: say it.
-    if (PQtransactionStatus(m_conn) != PQTRANS_INTRANS) {
+    // A transaction spoiled by an error would be rolled back by COMMIT without a word: say it.
+    if (!m_beginPending && PQtransactionStatus(m_conn) != PQTRANS_INTRANS) {
+        m_queued.clear();
         command(QStringLiteral("ROLLBACK"));
         throw DatabaseError(QStringLiteral("Transação desfeita: um comando dela falhou"));
     }
-    command(QStringLiteral("COMMIT"));
+    // The statements still queued go with the COMMIT.
+    try {
+        std::vector<Wanted> none;
+        pipeline(none, true);
+    } catch (const DatabaseError&) {
+        if (PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            command(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void PgConnection::setCommitWaits(bool wait) {
+    std::lock_guard lock(mutex());
+    m_commitWaits = wait;
 }
 
 std::shared_ptr<Connection> openPostgres(const QString& name, const QString& user, OpenMode mode,

@@ -44,6 +44,8 @@ public:
     long roundTrips() const { return m_roundTrips; }
     double waitSeconds() const { return double(m_waitNs) / 1e9; }
 
+    std::size_t executeTogether(const std::vector<Reading>& readings) override;
+    void setCommitWaits(bool wait) override; // a commit that does not wait: synchronous_commit off
     void savepoint(const QString& name) override;
     void rollbackTo(const QString& savepoint) override;
     void release(const QString& savepoint) override;
@@ -72,7 +74,13 @@ private:
         std::shared_ptr<Prepared> prepared;
         std::vector<std::vector<Value>> values;
     };
-    int pipeline(std::optional<Queued> current, ResultSet* rows);
+    struct Wanted {
+        Queued statement;
+        ResultSet* rows = nullptr;
+        int changed = 0;
+    };
+    std::size_t pipeline(std::vector<Wanted>& current, bool commit, bool raiseCurrent = true);
+    std::shared_ptr<Prepared> preparedFor(const QString& oracleSql, const QHash<QString, Variant>& params);
     void flush(); // sends what is owed: the pending BEGIN, the queued statements
     bool inTransaction() const;
     void command(const QString& serverSql); // a control statement, as it stands, now
@@ -94,6 +102,7 @@ private:
     int m_nextStatement = 0;
     QString m_outerSavepoint;     // the savepoint that opened the transaction
     bool m_beginPending = false;  // the transaction is open for the layer; its BEGIN not sent yet
+    bool m_commitWaits = true;    // the next transaction's commit waits for the server's disk
     std::vector<Queued> m_queued; // statements to send with the next one (executeWithNext)
     std::chrono::steady_clock::time_point m_lastReconnect{};
     std::atomic<long> m_roundTrips = 0;

@@ -250,6 +250,27 @@ void SqliteConnection::forgetCommittedDraws() {
         m_uncommittedDraws.clear();
 }
 
+// Only a file in write-ahead-log mode keeps a commit that did not wait whole or not at all: its log
+// is replayed up to the last complete commit. Elsewhere every commit waits.
+void SqliteConnection::setCommitWaits(bool wait) {
+    std::lock_guard lock(mutex());
+    if (m_waitingLevel.isEmpty()) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(m_db,
+                           "SELECT (SELECT journal_mode FROM pragma_journal_mode), synchronous "
+                           "FROM pragma_synchronous",
+                           -1, &st, nullptr);
+        const bool row = st && sqlite3_step(st) == SQLITE_ROW;
+        const bool wal =
+            row && qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal") == 0;
+        m_waitingLevel = !row ? QByteArray("-") : wal ? QByteArray::number(sqlite3_column_int(st, 1)) : "-";
+        sqlite3_finalize(st);
+    }
+    if (m_waitingLevel == "-")
+        return;
+    exec(("PRAGMA synchronous = " + (wait ? m_waitingLevel : QByteArray("NORMAL"))).constData());
+}
+
 // A transaction starts only once the draws a failed undo could not put back are in the sequences.
 void SqliteConnection::savepoint(const QString& name) {
     std::lock_guard lock(mutex());

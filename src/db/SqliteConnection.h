@@ -38,6 +38,7 @@ public:
     // Runs SQLite text as it stands (the layer's own statements). Throws DatabaseError.
     void exec(const char* sqliteSql);
 
+    void setCommitWaits(bool wait) override;
     void savepoint(const QString& name) override;
     // The sequence store is put back inside the savepoint's own transaction, so no other connection
     // can draw between the rollback and the restore (SQLite has one writer at a time).
@@ -64,6 +65,9 @@ private:
     QHash<QString, std::int64_t> m_uncommittedDraws;
     // A rollback could not put the draws back (the file refused the write): the next transaction does.
     bool m_restoreOwed = false;
+    // The file's own synchronous level, to put back after a commit that did not wait ("-": the file
+    // is not in write-ahead-log mode, where every commit waits); empty until first asked.
+    QByteArray m_waitingLevel;
 };
 
 // The SQLite connection behind a handle (tools and tests that reach the file itself); throws

@@ -131,7 +131,7 @@ void TDatabase::detach(TQuery* q) {
 
 // --- Transaction: SAVEPOINTs, so that transactions nest ----------------------------------------
 
-Transaction::Transaction(const QString& databaseName) {
+Transaction::Transaction(const QString& databaseName, Durability durability) {
     TDatabase* database = TDatabase::find(databaseName);
     if (!database)
         throw DatabaseError(QStringLiteral("Banco de dados não registrado: %1").arg(databaseName));
@@ -140,8 +140,13 @@ Transaction::Transaction(const QString& databaseName) {
     m_connection = db::connectionFor(m_handle);
     m_connection->mutex().lock();
     try {
+        m_deferred = durability == Durability::Deferred && m_connection->transactionDepth == 0;
+        if (m_deferred)
+            m_connection->setCommitWaits(false);
         m_connection->savepoint(QStringLiteral("kapro_tx_%1").arg(m_connection->transactionDepth));
     } catch (...) {
+        if (m_deferred)
+            m_connection->setCommitWaits(true);
         m_connection->mutex().unlock();
         throw;
     }
@@ -170,9 +175,19 @@ void Transaction::finish(bool commit) {
     --m_connection->transactionDepth;
     const QString savepoint = QStringLiteral("kapro_tx_%1").arg(m_connection->transactionDepth);
     struct Unlock {
-        std::recursive_mutex& m;
-        ~Unlock() { m.unlock(); }
-    } unlock{m_connection->mutex()};
+        db::Connection& c;
+        bool deferred;
+        ~Unlock() {
+            if (deferred) {
+                try {
+                    c.setCommitWaits(true);
+                } catch (const DatabaseError&) {
+                    // a connection that cannot take the setting back is gone: it goes with it
+                }
+            }
+            c.mutex().unlock();
+        }
+    } unlock{*m_connection, m_deferred};
     if (commit)
         m_connection->release(savepoint);
     else

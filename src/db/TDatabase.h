@@ -61,7 +61,13 @@ private:
 // a commit that fails rolls back and throws. Sequence values drawn inside stay spent either way.
 class Transaction {
 public:
-    explicit Transaction(const QString& databaseName = QStringLiteral("Data_Base"));
+    // Synced: the commit returns once the database has it on disk. Deferred: the commit does not wait
+    // for the disk; the next synced commit of the database makes it durable with its own (see
+    // db::Connection::setCommitWaits). For what a later write would restore or a restart would mark
+    // anyway. Only the outermost transaction chooses.
+    enum class Durability { Synced, Deferred };
+    explicit Transaction(const QString& databaseName = QStringLiteral("Data_Base"),
+                         Durability durability = Durability::Synced);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -72,6 +78,7 @@ private:
 
     DbHandle m_handle;
     bool m_done = false;
+    bool m_deferred = false; // commits without waiting: the connection's setting to put back
     std::shared_ptr<db::Connection> m_connection; // its mutex is held from construction to commit/destruction
 };
 

@@ -14,17 +14,21 @@ namespace {
 const Variant kNoValue = Variant::null();
 
 // Every statement keeps the layer's account of outages (Outage.h) up to date.
-int run(db::Connection& conn, const QString& sql, const QHash<QString, Variant>& params,
-        db::ResultSet* rows) {
+template <typename Statement> auto accounted(Statement&& statement) {
     try {
-        const int changed = conn.execute(sql, params, rows);
+        auto result = statement();
         noteAnswered();
-        return changed;
+        return result;
     } catch (const DatabaseError& e) {
         if (isOutage(e))
             noteOutage();
         throw;
     }
+}
+
+int run(db::Connection& conn, const QString& sql, const QHash<QString, Variant>& params,
+        db::ResultSet* rows) {
+    return accounted([&] { return conn.execute(sql, params, rows); });
 }
 } // namespace
 
@@ -163,6 +167,34 @@ void TQuery::open() {
     const std::shared_ptr<db::Connection> conn = connect();
     db::ResultSet result;
     run(*conn, sql(), paramValues(), &result);
+    take(std::move(result));
+}
+
+void TQuery::openTogether(const std::vector<TQuery*>& queries) {
+    if (queries.empty())
+        return;
+    std::vector<db::Connection::Reading> readings;
+    std::vector<db::ResultSet> results(queries.size());
+    std::shared_ptr<db::Connection> conn;
+    for (std::size_t k = 0; k < queries.size(); ++k) {
+        TQuery& q = *queries[k];
+        if (q.m_databaseName.compare(queries.front()->m_databaseName, Qt::CaseInsensitive) != 0)
+            throw DatabaseError(QStringLiteral("Consultas abertas juntas em bancos diferentes"));
+        q.close();
+        conn = q.connect();
+        readings.push_back({q.sql(), q.paramValues(), &results[k]});
+    }
+    const std::size_t opened = accounted([&] { return conn->executeTogether(readings); });
+    for (std::size_t k = 0; k < opened; ++k)
+        queries[k]->take(std::move(results[k]));
+}
+
+void TQuery::openIfClosed() {
+    if (!m_active)
+        open();
+}
+
+void TQuery::take(db::ResultSet&& result) {
     // Oracle reports names in upper case unless the statement quoted them; BDE names a repeated
     // name NAME_1, NAME_2...
     if (result.names != m_reportedNames || result.quotedNames != m_reportedQuoted || m_fieldNames.isEmpty()) {

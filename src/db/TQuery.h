@@ -14,7 +14,8 @@ namespace kapro {
 class TDatabase;
 namespace db {
 class Connection;
-}
+struct ResultSet;
+} // namespace db
 
 enum class FieldKind { Integer, Float, DateTime, Text, Memo };
 
@@ -73,8 +74,15 @@ public:
     TParam& paramByName(const QString& name); // throws DatabaseError for a name not in the text
     int paramCount() const;
 
-    void open();    // runs a query and fetches its rows; throws DatabaseError
-    void execSql(); // runs a statement or a BEGIN ... END; block
+    void open(); // runs a query and fetches its rows; throws DatabaseError
+    // Opens queries of one database as open() would, one after the other, where a server may take them
+    // in one round trip: queries that read, none of which needs another's result. A query that fails
+    // is left closed with those after it, without a word: open it alone (openIfClosed) where its
+    // failure belongs. The failure of anything else (a statement that went with them, the connection)
+    // is raised.
+    static void openTogether(const std::vector<TQuery*>& queries);
+    void openIfClosed(); // opens the query unless it is open
+    void execSql();      // runs a statement or a BEGIN ... END; block
     // A statement whose result is not read (a row lock): on a server, inside a transaction, it goes
     // with the connection's next statement, which raises its failure.
     void execSqlWithNext();
@@ -96,6 +104,7 @@ public:
 
 private:
     void bindFieldsToRow();
+    void take(db::ResultSet&& result); // the result of a statement run: fields and rows, opened
     void syncParams() const;
     std::shared_ptr<db::Connection> connect();
     QHash<QString, Variant> paramValues() const;

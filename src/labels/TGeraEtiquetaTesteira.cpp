@@ -144,6 +144,10 @@ std::shared_ptr<TConclusaoEtiqueta> TGeraEtiquetaTesteira::CriarEtq(const TEtiqu
     // Owned by itself from here: it deletes itself on the UI thread once its run has ended.
     auto* worker = new TGeraEtiquetaTesteira(etq, etqInterna, conclusao);
     worker->setFreeOnTerminate(true);
+    // A station asks for a box label every few seconds: a run to a port takes a thread that ended an
+    // earlier one. A spooled run gets a thread of its own: the spooler's library keeps per thread the
+    // server it first talked to.
+    worker->setReuseThread(!etq.usaSpoolImpressora);
     worker->start();
     return conclusao;
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The label worker: one background thread per label request. It settles each box number, prints the
-// label with the primary and the secondary layout, refreshes the requesting screen on the UI thread
-// and pauses while the confirmation panel shows. It frees itself when its run ends.
+// The label worker: one background run per label request; a run to a port goes on a thread kept
+// for such runs (see TThread::setReuseThread), a new thread only when no earlier run's thread is free.
+// It settles each box number, prints the label with the primary and the secondary layout, refreshes
+// the requesting screen on the UI thread and pauses while the confirmation panel shows. It frees
+// itself when its run ends.
 //
 // The screen steps are queued to the UI thread in order and never waited for, so a run never waits
 // for the screen; only an operator message holds the worker until the window closes.

@@ -26,11 +26,11 @@ const QString kMensagemResolucaoInvalida =
 // A station whose resolution was never set (a row written by hand or by a tool that leaves it
 // NULL) prints at 203 dpi, as a station without a row does: an empty value would match no ZPL
 // column and send nothing.
-QString resolucaoDaEstacao() {
+QString resolucaoDaEstacao(const Variant& empresa) {
     TQuery q(kBaseDados);
     q.setSql(QStringLiteral("select B.RESOLUCAO_IMPRESSORA_ZEBRA from kapro_pcp.parametro_balanca b where "
                             "b.codigo_empresa = :codigo_empresa and b.estacao = :estacao"));
-    q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(EmpresaAtual().toInt64());
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(empresa.toInt64());
     q.paramByName(QStringLiteral("estacao")).setAsString(NomeEstacao());
     q.open();
     const QString resolucao = q.isEmpty() ? QString() : q.field(0).asString().trimmed();
@@ -42,14 +42,17 @@ struct LayoutZpl {
     QString zpl;
 };
 
-LayoutZpl lerLayout(double idLayout, const QString& resolucao) {
-    const QString id = formatNumber(idLayout);
-    TQuery q(kBaseDados);
+void prepararLayout(TQuery& q, double idLayout) {
     q.setSql(QStringLiteral(
         "SELECT L.SQL, L.LAYOUT_ETIQUETA, L.LAYOUT_ETIQUETA_300dpi, L.LAYOUT_ETIQUETA_600dpi "
         "FROM KAPRO_VEN.LAYOUT_EXP L WHERE L.ID_LAYOUT_EXP = :ID_LAYOUT_EXP AND L.NOVO_LAYOUT = 1"));
     q.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(idLayout);
-    q.open();
+}
+
+// The layout of the open query `q` (prepararLayout) at the resolution.
+LayoutZpl lerLayout(TQuery& q, double idLayout, const QString& resolucao) {
+    const QString id = formatNumber(idLayout);
+    q.openIfClosed();
     if (q.isEmpty())
         falhar(QStringLiteral("Layout Etiqueta (%1) não localizado. Por favor verifique.").arg(id));
     LayoutZpl layout;
@@ -135,9 +138,20 @@ PParametrosEtiqueta TParametrosEtiquetaList::GetParam(const QString& paramName) 
 bool ImprimirLayoutEtiqueta(const TParametrosEtiquetaList& parametros, const QString& porta,
                             const QString& sqlFixa, double idLayout, const QString& resolucao,
                             bool gravarUso) {
-    const QString resolucaoUsada = resolucao.isEmpty() ? resolucaoDaEstacao() : resolucao;
+    // The layout is read with the session's company (one round trip on a server); the station's
+    // resolution needs that company.
+    TQuery consultaLayout(kBaseDados);
+    prepararLayout(consultaLayout, idLayout);
+    QString resolucaoUsada = resolucao;
+    if (resolucaoUsada.isEmpty()) {
+        TQuery empresa(kBaseDados);
+        PrepararEmpresaAtual(empresa);
+        TQuery::openTogether({&empresa, &consultaLayout});
+        empresa.openIfClosed();
+        resolucaoUsada = resolucaoDaEstacao(EmpresaLida(empresa));
+    }
     const QString id = formatNumber(idLayout);
-    LayoutZpl layout = lerLayout(idLayout, resolucaoUsada);
+    LayoutZpl layout = lerLayout(consultaLayout, idLayout, resolucaoUsada);
     if (!sqlFixa.isEmpty())
         layout.sql = sqlFixa;
 

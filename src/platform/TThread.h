@@ -4,6 +4,7 @@
 // and queued / synchronous calls to the UI thread.
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -29,6 +30,10 @@ public:
     // When set before start, the object deletes itself on the UI thread after onTerminate ran.
     // The owner must then drop every pointer to it in onTerminate.
     void setFreeOnTerminate(bool v) { m_freeOnTerminate = v; }
+    // When set before start, execute() runs on a thread the process keeps for reuse: one that ended
+    // such a run and waits for the next, or a new one when none waits (so a start never waits for
+    // another run). Everything else about the object stays as it is. For short runs started often.
+    void setReuseThread(bool v) { m_reuseThread = v; }
     bool freeOnTerminate() const { return m_freeOnTerminate; }
     // Runs on the UI thread once execute() has returned (queued, so after every earlier queued call).
     std::function<void()> onTerminate;
@@ -44,8 +49,12 @@ private:
     std::atomic<bool> m_terminated{false};
     std::atomic<bool> m_finished{false};
     bool m_freeOnTerminate = false;
-    std::mutex m_startLock; // guards m_thread's creation and join
+    bool m_reuseThread = false;
+    std::mutex m_startLock; // guards m_thread's creation and join, and m_ended
     std::thread m_thread;
+    // Of a run on a reused thread: ready once run() has returned (the thread then serves others).
+    std::shared_future<void> m_ended;
+    std::atomic<std::thread::id> m_runner{}; // the thread running execute(), while it runs
     // Cleared by the destructor, so an on-terminate call still queued never reaches a freed object.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,10 +1,10 @@
 // Production-order selection (reading thread). The candidates' ids go to key 9 of KAPRO.CLAUSULA_IN,
 // a scratch list on the shared connection; Q_OrdemProducao then reads the orders of that key and
 // stays open on the chosen order until the next selection.
+#include "data/CatalogoErros.h"
 #include "data/DatabaseRoutines.h"
 #include "db/TQuery.h"
 #include "reading/CamposConsulta.h"
-#include "data/CatalogoErros.h"
 #include "reading/RegrasLeitura.h"
 #include "reading/TThreadLeitura.h"
 
@@ -40,10 +40,20 @@ void TThreadLeitura::SelecionarOrdemProducao(const QString& codigoProduto) {
     Q_OrdemProducaoDefault->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
     Q_OrdemProducaoDefault->paramByName(QStringLiteral("codigo_produto")).setAsString(codigoProduto);
 
-    // hora_transacao is the server's time when the parameters are opened.
+    // hora_transacao is the server's time when the parameters are opened; the reading's clock is
+    // read with them when the pass has not read it yet (one round trip on a server).
     Q_Parametros->close();
     Q_Parametros->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
-    Q_Parametros->open();
+    if (vRelogioLeitura == 0) {
+        TQuery relogio;
+        PrepararDataHoraServidor(relogio);
+        TQuery::openTogether({Q_Parametros.get(), &relogio});
+        Q_Parametros->openIfClosed();
+        relogio.openIfClosed();
+        vRelogioLeitura = DataHoraLida(relogio);
+    } else {
+        Q_Parametros->open();
+    }
     const double data =
         diaProducao(RelogioLeitura(), textoCampo(*Q_Parametros, QStringLiteral("hora_inicio_dia")),
                     textoCampo(*Q_Parametros, QStringLiteral("hora_transacao")));

@@ -122,20 +122,27 @@ void TThreadLeitura::ProcessarNaTransacao() {
         vNumeroCaixa.clear();
         vIdProducaoEtiqueta = Variant();
         vNumeroAlibi = Variant();
+        vLayoutCaixa = 0;
         throw;
     }
 }
 
 void TThreadLeitura::GravarProducao() {
+    // The box's ids and its movement kind are read with the box number's data (one round trip on a
+    // server): none needs another's value. The production-log id is drawn here with the lot entry's.
     Q_Aux->setSql(QStringLiteral(" select kapro_pcp.sq_lote_entrada.nextval id_lote_entrada from dual"));
-    Q_Aux->open();
-    vIdLoteEntrada = Q_Aux->fieldByName(QStringLiteral("id_lote_entrada")).asFloat();
     const Variant tipoProducao = valorCampo(*Q_Parametros, QStringLiteral("producao"));
-    v_especieMovimento =
-        BuscaValor(QStringLiteral("KAPRO_MAT.TIPO_MOVIMENTACAO"), QStringLiteral("CODIGO_ESPECIE"),
-                   QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"), QString(), tipoProducao)
-            .toString();
-    vNumeroCaixa = GerarNumeroCaixa();
+    TQuery especie;
+    PrepararBuscaValor(especie, QStringLiteral("KAPRO_MAT.TIPO_MOVIMENTACAO"),
+                       QStringLiteral("CODIGO_ESPECIE"), QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"),
+                       QString(), tipoProducao);
+    TQuery idLog;
+    idLog.setSql(kSqlNovoIdProducao);
+    vNumeroCaixa = GerarNumeroCaixa({Q_Aux.get(), &especie, &idLog});
+    Q_Aux->openIfClosed();
+    vIdLoteEntrada = Q_Aux->fieldByName(QStringLiteral("id_lote_entrada")).asFloat();
+    especie.openIfClosed();
+    v_especieMovimento = ValorBuscado(especie).toString();
 
     TQuery& q = *Q_InsereLoteEntrada;
     q.close();
@@ -172,14 +179,17 @@ void TThreadLeitura::GravarProducao() {
     p("data_abate").setValue(data_abate);
     p("peso_padrao_real").setAsFloat(vPesoPadraoReal);
     p("id_processo").setAsFloat(vIdProcesso);
-    q.execSql();
+    // The writes of the reading go with its next statement (or its commit) on a server: a failure is
+    // raised there and undoes the whole reading all the same.
+    q.execSqlWithNext();
 
     if (!modoPlc())
         VerificaQuantidadeProduzida();
 
     TQuery& log = *Q_InsereProducao_Automatica;
     log.close();
-    vIdProducaoEtiqueta = NovoIdProducaoAutomatica();
+    idLog.openIfClosed();
+    vIdProducaoEtiqueta = idLog.fieldByName(QStringLiteral("id_producao_automatica")).value();
     log.paramByName(QStringLiteral("id_producao_automatica")).setValue(vIdProducaoEtiqueta);
     log.paramByName(QStringLiteral("id_pre_etiqueta"))
         .setAsFloat(static_cast<double>(inteiroDoTexto(FNumeroCaixa)));
@@ -192,45 +202,55 @@ void TThreadLeitura::GravarProducao() {
     // Pending until the label request has ended; a station that stops in between finds it so when
     // it starts again (etiqueta::recuperarPendentes).
     log.paramByName(QStringLiteral("situacao_etiqueta")).setAsString(etiqueta::kPendente);
-    log.execSql();
+    log.execSqlWithNext();
     GravarRegistroPesagem(kGeradoLoteEntrada, vIdProducaoEtiqueta);
 
     // The use of the box's label layout is written with the box, in the same commit; the label
-    // worker does not write it again (MontarEtiqueta).
-    const double layout = BuscarLayoutEtiqueta();
-    if (layout != 0)
-        AtualizaUtilizacaoLayout(QStringLiteral("Data_Base"), layout);
+    // worker does not write it again (MontarEtiqueta, which takes this layout).
+    vLayoutCaixa = BuscarLayoutEtiqueta();
+    if (vLayoutCaixa != 0)
+        AtualizaUtilizacaoLayout(QStringLiteral("Data_Base"), vLayoutCaixa);
 }
 
-QString TThreadLeitura::GerarNumeroCaixa() {
+// `junto`: the caller's queries that need nothing of these, opened in the same round trip. The box
+// number's sequence is drawn with them, before the numbering data is read: a box number that cannot
+// be made leaves that value unused, as a failure after the draw always could.
+QString TThreadLeitura::GerarNumeroCaixa(const std::vector<TQuery*>& junto) {
+    TQuery fabrica;
+    fabrica.setSql(QStringLiteral("select lp.codigo_fabrica from kapro_pcp.linha_producao lp"));
+    fabrica.addSql(QStringLiteral(" where lp.id_linha_producao = :id_linha_producao"));
+    fabrica.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(vLinhaProducao);
+    TQuery empresa;
+    PrepararBuscaValor(empresa, QStringLiteral("KAPRO_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
+                       QStringLiteral("ID_LINHA_PRODUCAO"), QString(), Variant(vLinhaProducao));
+    TQuery sequencia;
+    PrepararSequencial(sequencia, QStringLiteral("KAPRO_PCP.SQ_NUMERO_CAIXA"));
+    std::vector<TQuery*> consultas = junto;
+    consultas.insert(consultas.end(), {&fabrica, &empresa, &sequencia});
+    TQuery::openTogether(consultas);
+
     QString codigoFabrica;
     try {
-        TQuery fabrica;
-        fabrica.setSql(QStringLiteral("select lp.codigo_fabrica from kapro_pcp.linha_producao lp"));
-        fabrica.addSql(QStringLiteral(" where lp.id_linha_producao = :id_linha_producao"));
-        fabrica.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(vLinhaProducao);
-        fabrica.open();
+        fabrica.openIfClosed();
         codigoFabrica = textoCampo(fabrica, QStringLiteral("codigo_fabrica"));
     } catch (const std::exception&) {
         codigoFabrica.clear();
     }
     try {
-        const Variant empresa =
-            BuscaValor(QStringLiteral("KAPRO_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
-                       QStringLiteral("ID_LINHA_PRODUCAO"), QString(), Variant(vLinhaProducao));
+        empresa.openIfClosed();
         TQuery parametros;
         parametros.setSql(QStringLiteral("select p.*, e.sif, p.imprime_empresa"));
         parametros.addSql(
             QStringLiteral("  from kapro_pcp.parametro_numero_etiqueta p, kapro_fis.empresa e"));
         parametros.addSql(QStringLiteral(" where e.codigo_empresa = p.codigo_empresa"));
         parametros.addSql(QStringLiteral("   and p.codigo_empresa = :codigo_empresa"));
-        parametros.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa.toDouble());
+        parametros.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(ValorBuscado(empresa).toDouble());
         parametros.open();
-        const double sequencia = ProximoSequencial(QStringLiteral("KAPRO_PCP.SQ_NUMERO_CAIXA"));
+        sequencia.openIfClosed();
         QString mascara = textoCampo(parametros, QStringLiteral("formato_numero_caixa"));
         if (mascara.isEmpty())
             mascara = QStringLiteral("00000000");
-        QString numero = formatarMascara(sequencia, mascara);
+        QString numero = formatarMascara(ValorSequencial(sequencia), mascara);
         if (numeroCampo(parametros, QStringLiteral("imprime_empresa")) == 1)
             numero +=
                 formatarMascara(static_cast<double>(inteiroDoTexto(codigoFabrica)), QStringLiteral("000"));
@@ -267,7 +287,7 @@ void TThreadLeitura::VerificaQuantidadeProduzida() {
     q.paramByName(QStringLiteral("id_item_tabela_pcp")).setValue(item);
     q.paramByName(QStringLiteral("sequencial_produto"))
         .setValue(valorCampo(*Q_DetalhesProduto, QStringLiteral("sequencial_produto")));
-    q.execSql();
+    q.execSqlWithNext();
 }
 
 double TThreadLeitura::BuscarLayoutEtiqueta() {

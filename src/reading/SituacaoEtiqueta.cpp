@@ -16,7 +16,7 @@ void executarResultado(TQuery& q, const Variant& id, const QString& situacao, co
     q.paramByName(QStringLiteral("situacao")).setAsString(situacao);
     q.paramByName(QStringLiteral("motivo")).setAsString(situacao == kImpressa ? QString() : motivo.left(400));
     q.paramByName(QStringLiteral("id_producao_automatica")).setValue(id);
-    q.execSql();
+    q.execSqlWithNext(); // inside a transaction, with its commit; alone, at once
 }
 
 // Marks this station's rows left in one state with another, and a reason; returns how many.
@@ -55,9 +55,14 @@ void marcarEnviada(const Variant& idProducaoAutomatica) {
     executarResultado(q, idProducaoAutomatica, kEnviada, QString());
 }
 
+// Its commit does not wait for the disk: lost with the database's machine before the next commit
+// that waits, the row says what it said before, 'P' (nothing went out: a restart marks it failed) or
+// 'E' (a restart marks it to be checked), and neither ever asks for a second label unchecked.
 void gravarResultado(const Variant& idProducaoAutomatica, SaidaEtiqueta saida, const QString& motivo) {
+    Transaction transacao(QStringLiteral("Data_Base"), Transaction::Durability::Deferred);
     TQuery q;
     executarResultado(q, idProducaoAutomatica, situacaoDaSaida(saida), motivo);
+    transacao.commit();
 }
 
 QString situacao(const Variant& idProducaoAutomatica) {

@@ -32,10 +32,11 @@ inline const QString kMensagemReimpressao = QStringLiteral("Reimpressão de etiq
 // The letter kept for an outcome: 'I', 'F' or 'V'.
 QString situacaoDaSaida(SaidaEtiqueta saida);
 
-// Marks the box's row as sent ('E'); a statement of its own, committed when it returns.
+// Marks the box's row as sent ('E'); a statement of its own, committed (on disk) when it returns.
 void marcarEnviada(const Variant& idProducaoAutomatica);
 
-// Writes the outcome of a box's label request on its row.
+// Writes the outcome of a box's label request on its row, in a commit that does not wait for the
+// disk (Transaction::Durability::Deferred): what a restart would mark anyway if it were lost.
 void gravarResultado(const Variant& idProducaoAutomatica, SaidaEtiqueta saida, const QString& motivo);
 
 // The kept outcome of a row ("" when none).

@@ -63,7 +63,9 @@ TEtiqueta TThreadLeitura::MontarEtiqueta(int qtdEtiquetas, const QString& numero
     etq.qtdPcMaxima = static_cast<std::int32_t>(numeroCampo(d, QStringLiteral("qtd_maxima_pecas")));
     etq.unidadeMedidaProduto = textoCampo(d, QStringLiteral("tipo_unidade_medida"));
     etq.idIdioma = Variant(idioma != 0 ? idioma : idioma_padrao);
-    etq.idLayoutImpressao = BuscarLayoutEtiqueta();
+    // The layout the reading found for the box a moment ago, in its transaction (and recorded the
+    // use of); looked up when the box had none.
+    etq.idLayoutImpressao = vLayoutCaixa != 0 ? vLayoutCaixa : BuscarLayoutEtiqueta();
     etq.usoLayoutGravado = true; // by GravarProducao, with the box
     etq.portaImpressora = textoCampo(*Q_ParametrosProducao, QStringLiteral("PORTA_IMPRESSORA_1"));
     etq.pesoMinimo = peso_minimo;

@@ -28,9 +28,6 @@ namespace kapro {
 
 namespace {
 
-const QString kSqlSequencia =
-    QStringLiteral(" select kapro_pcp.sq_producao_automatica.nextval id_producao_automatica from dual");
-
 std::unique_ptr<TQuery> consultaDoRecurso(const QString& pasta, const QString& nome) {
     auto consulta = std::make_unique<TQuery>(QStringLiteral("Data_Base"));
     consulta->setSql(resourceText(QStringLiteral(":/%1/sql/%2.sql").arg(pasta, nome)));
@@ -164,6 +161,7 @@ void TThreadLeitura::ZerarLeitura() {
     data_abate = Variant::null();
     vIdLoteEntrada = 0;
     vIdProducaoEtiqueta = Variant();
+    vLayoutCaixa = 0;
     vPesoPadraoReal = 0;
     vIdProcesso = 0;
     vPesoBruto = 0;
@@ -453,11 +451,14 @@ void TThreadLeitura::FimExecucao() {
         terminate();
 }
 
+const QString TThreadLeitura::kSqlNovoIdProducao =
+    QStringLiteral(" select kapro_pcp.sq_producao_automatica.nextval id_producao_automatica from dual");
+
 Variant TThreadLeitura::NovoIdProducaoAutomatica() {
     if (!Q_Aux)
         throw std::logic_error("Q_Aux: statement set not created");
     Q_Aux->close();
-    Q_Aux->setSql(kSqlSequencia);
+    Q_Aux->setSql(kSqlNovoIdProducao);
     Q_Aux->open();
     return Q_Aux->fieldByName(QStringLiteral("id_producao_automatica")).value();
 }

@@ -129,8 +129,10 @@ public:
     void EnfileirarFimDaCaixa();
     void EnfileirarSincronizar();
     void EnfileirarAtualizacao();
-    // A new production-log id from kapro_pcp.sq_producao_automatica, read through Q_Aux.
+    // A new production-log id from kapro_pcp.sq_producao_automatica, read through Q_Aux; the
+    // statement that draws it (column id_producao_automatica).
     Variant NovoIdProducaoAutomatica();
+    static const QString kSqlNovoIdProducao;
     // The database server's clock for the current reading: read once per pass (DataHoraServidor), so
     // the reading's dates agree and it costs one round trip (reading thread).
     double RelogioLeitura();
@@ -160,7 +162,7 @@ public:
     void ValidarPecasPeso();       // piece limits, standard weight, weight limits, piece control
     void ProcessarLoteSeparacao(); // separation lot and box sampling
     void GravarProducao();         // lot entry, item conclusion, log row (label: ProcessarLeitura)
-    QString GerarNumeroCaixa();
+    QString GerarNumeroCaixa(const std::vector<TQuery*>& junto = {});
     double BuscarLayoutEtiqueta();
     void SolicitarEtiqueta(int qtdEtiquetas, const QString& numeroCaixa);
     void VerificaQuantidadeProduzida();
@@ -215,6 +217,7 @@ public:
     // Production-log row of the current box, whose label outcome SolicitarEtiqueta keeps
     // (SituacaoEtiqueta.h); Empty when no box was recorded by the pass.
     Variant vIdProducaoEtiqueta;
+    double vLayoutCaixa = 0; // the label layout of the box recorded in this pass (GravarProducao)
     void guardarResultadoEtiqueta(SaidaEtiqueta saida, const QString& motivo); // SolicitacaoEtiqueta.cpp
     // [log] The label outcome of the box the pass recorded ("I", "F reason", "V reason"), for its line
     // in the lasting log; written by the label worker while this thread waits for it.

@@ -1,10 +1,12 @@
 #include "QueryFixture.h"
 #include "db/ParameterNames.h"
+#include "db/PgConnection.h"
 #include "db/SqliteConnection.h"
 
 #include <QTemporaryDir>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <sqlite3.h>
 #include <thread>
 
@@ -240,6 +242,134 @@ TEST_F(QueryTest, AStatementSentWithTheNextOneKeepsItsPlaceInTheTransaction) {
         comOProximo("5");
     }
     EXPECT_EQ(count(), 4);
+}
+
+// Queries opened together read as each would alone, outside a transaction and inside one, the first
+// time (each prepared alone on a server) and after (one round trip): one that fails is left closed with
+// those after it, without a word, and those before keep their rows; opened alone it raises its error,
+// and the transaction goes on. A statement that went with them and fails is raised.
+TEST_F(QueryTest, QueriesOpenedTogetherReadAsEachAlone) {
+    insert(1, 1.0, QStringLiteral("a"));
+    insert(2, 2.0, QStringLiteral("b"));
+    for (const bool emTransacao : {false, true}) {
+        SCOPED_TRACE(emTransacao);
+        std::optional<Transaction> t;
+        if (emTransacao)
+            t.emplace();
+        for (int vez = 1; vez <= 2; ++vez) {
+            TQuery total, nome, falha, depois;
+            total.setSql(QStringLiteral("select count(*) from kapro_pcp.caixa"));
+            nome.setSql(QStringLiteral("select nome from kapro_pcp.caixa where id = :id"));
+            nome.paramByName(QStringLiteral("id")).setAsInteger(2);
+            TQuery::openTogether({&total, &nome});
+            EXPECT_EQ(total.field(0).asInteger(), 2);
+            EXPECT_EQ(nome.field(0).asString(), QStringLiteral("b"));
+
+            falha.setSql(QStringLiteral("select to_number('x') from dual"));
+            depois.setSql(QStringLiteral("select peso from kapro_pcp.caixa where id = 1"));
+            TQuery::openTogether({&total, &falha, &depois});
+            EXPECT_TRUE(total.active());
+            EXPECT_FALSE(falha.active());
+            EXPECT_FALSE(depois.active());
+            EXPECT_THROW(falha.openIfClosed(), DatabaseError);
+            depois.openIfClosed();
+            EXPECT_DOUBLE_EQ(depois.field(0).asFloat(), 1.0);
+        }
+        if (t) {
+            insert(3, 3.0, QStringLiteral("c"));
+            EXPECT_EQ(count(), 3);
+        }
+    }
+    EXPECT_EQ(count(), 2);
+    {
+        Transaction t;
+        TQuery escrita;
+        escrita.setSql(
+            QStringLiteral("insert into KAPRO_PCP.CAIXA (id, peso, nome) values (to_number(:id), 1, 'x')"));
+        escrita.paramByName(QStringLiteral("ID")).setAsString(QStringLiteral("9"));
+        escrita.execSql(); // prepared: the next one may wait for company
+        TQuery total;
+        total.setSql(QStringLiteral("select count(*) from kapro_pcp.caixa"));
+        EXPECT_THROW(
+            {
+                escrita.paramByName(QStringLiteral("ID")).setAsString(QStringLiteral("x"));
+                escrita.execSqlWithNext();
+                TQuery::openTogether({&total});
+            },
+            DatabaseError);
+        EXPECT_FALSE(total.active());
+    }
+}
+
+// A transaction whose commit does not wait for the disk commits all the same; the setting is its own
+// (the next transaction's commit waits again). On the embedded file only a file in write-ahead-log
+// mode commits without waiting.
+TEST_F(QueryTest, ACommitThatDoesNotWaitIsACommitOfItsOwnTransactionOnly) {
+    QTemporaryDir dir;
+    const bool servidor = test::onServer();
+    TDatabase arquivo(QStringLiteral("Arquivo"));
+    if (!servidor) {
+        const QString path = dir.filePath(QStringLiteral("espera.db"));
+        closeConnection(createDatabase(path));
+        arquivo.adoptHandle(openConnection(path));
+        TQuery tabela(arquivo.databaseName());
+        tabela.setSql(QStringLiteral("create table kapro_pcp.caixa (id integer, peso real, nome text)"));
+        tabela.execSql();
+    }
+    const QString nome = servidor ? QStringLiteral("Data_Base") : arquivo.databaseName();
+    const DbHandle handle = servidor ? m_handle : arquivo.handle();
+    // How the connection's next commit waits: the server's setting, the file's synchronous level.
+    const auto espera = [&] {
+        if (servidor)
+            return db::pgConnectionFor(handle)->value(QStringLiteral("SHOW synchronous_commit"));
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db::sqliteConnectionFor(handle)->db(), "PRAGMA synchronous", -1, &st, nullptr);
+        sqlite3_step(st);
+        const QString nivel = QString::number(sqlite3_column_int(st, 0));
+        sqlite3_finalize(st);
+        return nivel;
+    };
+    const auto inserir = [&](int id) {
+        TQuery q(nome);
+        q.setSql(QStringLiteral("insert into kapro_pcp.caixa (id, peso, nome) values (:id, 1, 'x')"));
+        q.paramByName(QStringLiteral("id")).setAsInteger(id);
+        q.execSqlWithNext();
+    };
+    const auto caixas = [&] {
+        TQuery q(nome);
+        q.setSql(QStringLiteral("select count(*) from kapro_pcp.caixa"));
+        q.open();
+        return q.field(0).asInteger();
+    };
+    QString semEspera;
+    const QString comEspera = [&] {
+        Transaction t(nome);
+        inserir(1);
+        const QString nivel = espera();
+        t.commit();
+        return nivel;
+    }();
+    {
+        Transaction t(nome, Transaction::Durability::Deferred);
+        inserir(2);
+        semEspera = espera();
+        t.commit();
+    }
+    {
+        Transaction t(nome);
+        EXPECT_EQ(espera(), comEspera);
+        inserir(3);
+        t.commit();
+    }
+    EXPECT_EQ(caixas(), 3);
+    // The server's setting; on the file NORMAL (1): no sync at commit, where the file's own level syncs.
+    EXPECT_EQ(semEspera, servidor ? QStringLiteral("off") : QStringLiteral("1"));
+    if (!servidor) {
+        EXPECT_NE(semEspera, comEspera);
+        const DbHandle h = arquivo.handle();
+        arquivo.releaseHandle();
+        closeConnection(h);
+    }
 }
 
 TEST_F(QueryTest, DatabaseErrorsCarryTheDatabaseMessageWithoutValues) {
