@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTimer>
@@ -81,6 +82,10 @@ int run(const HostOptions& options) {
         closeDatabase();
         return report(6, QString::fromUtf8(e.what()));
     }
+    definirEstacaoDoRegistro(stationOfThisSession(), path);
+    std::fprintf(
+        stderr, "kapro-host: registro da estação em %s\n",
+        qUtf8Printable(QDir::toNativeSeparators(QDir(pastaRegistro()).filePath("kapro-estacao.log"))));
     try {
         const int company = sessionCompany(hostDatabase.databaseName(), options.company);
         if (company != 0)

@@ -160,9 +160,13 @@ FORCE=(--force)
 "$BIN/kapro-db" init "$DB" --demo "${FORCE[@]}" "${ROLE_ARGS[@]}"
 echo "Demo database: $DB"
 # The stations' lasting log (a line per box, ERRO for what stops or pauses the line) and their journal
-# of readings the database could not take live in the demo's folder.
+# of readings the database could not take live in the demo's folder, one folder per station.
 export KAPRO_LOG_DIR="$DATA/logs"
-echo "Station log: $KAPRO_LOG_DIR/kapro-estacao.log"
+if [ "$SERVER" -eq 1 ]; then
+    echo "Station logs: $KAPRO_LOG_DIR/ESTACAO-L1/kapro-estacao.log and $KAPRO_LOG_DIR/ESTACAO-L2/kapro-estacao.log"
+else
+    echo "Station log: $KAPRO_LOG_DIR/kapro-estacao.log"
+fi
 sql() { "$BIN/kapro-db" sql "$DB" "$1"; }
 values() { sql "$1" | tail -n +2; } # without the header line
 
@@ -241,7 +245,8 @@ production_log() { # on a server, with the station that recorded each box
 if [ "$SERVER" -eq 1 ]; then
     # The demo's station row becomes line 1's station (its reader in demo-data/); line 2's station
     # gets a row of its own: the printer and the PLC's tags.
-    sql "update kapro_pcp.parametro_balanca set estacao = 'ESTACAO-L1', porta_leitor = '$DATA/tty-leitor'" > /dev/null
+    sql "update kapro_pcp.parametro_balanca set estacao = 'ESTACAO-L1'" > /dev/null
+    "$BIN/kapro-db" station set "$DB" ESTACAO-L1 "reader.port=$DATA/tty-leitor" > /dev/null
     "$BIN/kapro-db" station set "$DB" ESTACAO-L2 --new "printer.port1=tcp://127.0.0.1:$PRINTER_PORT" plc.protocol=OPC \
         plc.server=Kapro.Simulador.OPC plc.tag_ident=ESTEIRA1.IDENTIFICADOR plc.tag_read=ESTEIRA1.LEITURA \
         plc.tag_ack=ESTEIRA1.CONFIRMACAO > /dev/null
@@ -254,10 +259,10 @@ if [ "$SERVER" -eq 1 ]; then
     rows=$((2 * BOXES))
     echo
     echo "Two stations on the server at once: ESTACAO-L1 on line 1 (scale and reader), ESTACAO-L2 on line 2 (PLC)..."
-    ClientName=ESTACAO-L1 "$BIN/kapro-host" --db "$DB" --no-modal --autopilot-line "LINHA 1" \
+    ClientName=ESTACAO-L1 KAPRO_LOG_DIR="$KAPRO_LOG_DIR/ESTACAO-L1" "$BIN/kapro-host" --db "$DB" --no-modal --autopilot-line "LINHA 1" \
         --autopilot-rows "$rows" --autopilot-timeout 180 >> "$LOG1" 2>&1 &
     HOST=$!
-    ClientName=ESTACAO-L2 "$BIN/kapro-host" --db "$DB" --no-modal --autopilot-line "LINHA 2" \
+    ClientName=ESTACAO-L2 KAPRO_LOG_DIR="$KAPRO_LOG_DIR/ESTACAO-L2" "$BIN/kapro-host" --db "$DB" --no-modal --autopilot-line "LINHA 2" \
         --autopilot-rows "$rows" --autopilot-timeout 180 >> "$LOG2" 2>&1 &
     HOST2=$!
     if ! wait_for_line "$LOG1" "autopilot: started" "$HOST" 60 || ! wait_for_line "$LOG2" "autopilot: started" "$HOST2" 60; then

@@ -98,7 +98,9 @@ struct Atual {
     }
 };
 
-std::mutex g_arquivo; // guards the file and its rotation
+std::mutex g_arquivo;   // guards the file and its rotation
+std::mutex g_pastaLock; // guards g_pastaEstacao
+QString g_pastaEstacao; // the station's part of the default folder; empty before the station is known
 Atual g_atual;
 
 } // namespace
@@ -112,7 +114,20 @@ QString pastaRegistro() {
         const QString dados = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         return QDir(dados.isEmpty() ? QDir::tempPath() : dados).filePath(QStringLiteral("kapro/logs"));
     }();
-    return padrao;
+    std::lock_guard trava(g_pastaLock);
+    return g_pastaEstacao.isEmpty() ? padrao : QDir(padrao).filePath(g_pastaEstacao);
+}
+
+void definirEstacaoDoRegistro(const QString& estacao, const QString& banco) {
+    std::lock_guard trava(g_pastaLock);
+    // A file's name or a server's database, never the rest of an address.
+    g_pastaEstacao =
+        nomeDeArquivo(estacao) + u'-' + nomeDeArquivo(banco.section(u'?', 0, 0).section(u'/', -1));
+}
+
+QString nomeDeArquivo(const QString& texto) {
+    static const QRegularExpression fora(QStringLiteral("[^A-Za-z0-9_.-]+"));
+    return QString(texto).replace(fora, QStringLiteral("_"));
 }
 
 QString mascararSegredos(const QString& texto) {

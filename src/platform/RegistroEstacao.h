@@ -5,7 +5,9 @@
 //     2026-12-15 10:31:02.114 ERRO estacao=LINHA1 linha=2 ERROR_0002: Não leitura de peso na balança
 // The monitor lines of a reading pass that read nothing are left out by the reading thread.
 // Lines go to a rotating file (kapro-estacao.log, then .1 ... .4, each up to 1 MiB) in the folder
-// of KAPRO_LOG_DIR, else the user's data folder; under systemd (JOURNAL_STREAM set) they also go
+// of KAPRO_LOG_DIR, else the station's own folder under the user's data folder (kapro/logs/STATION-
+// DATABASE once the station is known, so no other program of the account rotates its files) or
+// kapro/logs before that; under systemd (JOURNAL_STREAM set) they also go
 // to standard error, which the service manager keeps in the journal. Passwords in a text (SET ROLE
 // ... IDENTIFIED BY, RolePassword=, password=, the password of a postgresql:// address) are masked
 // before anything is written. Any thread; a line is written whole or not at all, and a log that
@@ -23,6 +25,11 @@ void registrarEstacao(NivelRegistro nivel, const QString& estacao, int linha, co
 void registrarEstacao(NivelRegistro nivel, const QString& estacao, int linha, const QStringList& textos);
 
 QString pastaRegistro();
+// The station and database (a file's path or a server's address) whose folder the default log
+// folder is from now on: the host's call, once it holds the station.
+void definirEstacaoDoRegistro(const QString& estacao, const QString& banco);
+// A text as a file name's part: runs of anything but letters, digits, '_', '.', '-' become '_'.
+QString nomeDeArquivo(const QString& texto);
 QString mascararSegredos(const QString& texto);
 
 } // namespace kapro

@@ -22,11 +22,6 @@ QString semSeparadores(QString texto) {
     return texto.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
 }
 
-QString nomeDeArquivo(const QString& texto) {
-    static const QRegularExpression fora(QStringLiteral("[^A-Za-z0-9_.-]+"));
-    return QString(texto).replace(fora, QStringLiteral("_"));
-}
-
 // Whether the file ends in the middle of a line (an append cut short): the next line starts anew.
 bool linhaIncompleta(const QString& caminho) {
     QFile arquivo(caminho);

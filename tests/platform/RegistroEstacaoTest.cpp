@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -52,6 +53,29 @@ TEST_F(RegistroEstacao, SeveralEntriesAtOnceAreEachALine) {
     ASSERT_EQ(linhas.size(), 2);
     EXPECT_TRUE(linhas[0].endsWith(QStringLiteral(" INFO estacao=LINHA2 linha=3 Inicia While fim")));
     EXPECT_TRUE(linhas[1].endsWith(QStringLiteral(" INFO estacao=LINHA2 linha=3 password=***")));
+}
+
+// Without KAPRO_LOG_DIR the log is the station's own, in a folder named after the station and the
+// database (never the rest of a server's address); KAPRO_LOG_DIR names the folder as it is.
+TEST_F(RegistroEstacao, TheDefaultFolderBelongsToTheStationAndItsDatabase) {
+    const QString base =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath("kapro/logs");
+    const struct {
+        const char* estacao;
+        const char* banco;
+        const char* pasta;
+    } casos[] = {
+        {"ESTACAO-L1", "/var/lib/kapro/planta.db", "ESTACAO-L1-planta.db"},
+        {"Linha 2/B", "postgresql://kapro:segredo@10.0.0.5:5432/fabrica?sslmode=require",
+         "Linha_2_B-fabrica"},
+    };
+    for (const auto& c : casos) {
+        definirEstacaoDoRegistro(QString::fromUtf8(c.estacao), QString::fromUtf8(c.banco));
+        EXPECT_EQ(pastaRegistro(), m_dir.path()) << c.pasta;
+        qunsetenv("KAPRO_LOG_DIR");
+        EXPECT_EQ(pastaRegistro(), QDir(base).filePath(QString::fromUtf8(c.pasta)));
+        qputenv("KAPRO_LOG_DIR", m_dir.path().toUtf8());
+    }
 }
 
 TEST_F(RegistroEstacao, PasswordsAreMasked) {

@@ -218,6 +218,29 @@ TEST_F(StationCommand, ANewStationIsConfiguredBySetAlone) {
               QStringLiteral("DESCRICAO_BALANCA\tPADRAO\nreserva\t0\n"));
 }
 
+// A station that exists without its weighing-record key (renamed or created by SQL) gets one from
+// its first set; a key that exists is never replaced.
+TEST_F(StationCommand, SetGivesAStationWithoutAKeyItsKeyOnce) {
+    const QByteArray anterior = qgetenv("KAPRO_ALIBI_KEY_FILE");
+    const QString chave = m_dir.filePath(QStringLiteral("demo.alibi.key"));
+    qputenv("KAPRO_ALIBI_KEY_FILE", chave.toUtf8());
+    const ToolRun primeira = station(QStringLiteral("set"), {QStringLiteral("reader.port=/dev/ttyUSB7")});
+    QFile arquivo(chave);
+    const QByteArray gravada = arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+    arquivo.close();
+    const ToolRun segunda = station(QStringLiteral("set"), {QStringLiteral("reader.port=/dev/ttyUSB8")});
+    qputenv("KAPRO_ALIBI_KEY_FILE", anterior);
+
+    EXPECT_EQ(primeira.status, 0) << primeira.err.toStdString();
+    EXPECT_TRUE(primeira.out.contains(QStringLiteral("Chave do registro de pesagem da estação DEMO gravada")))
+        << primeira.out.toStdString();
+    EXPECT_FALSE(gravada.isEmpty());
+    EXPECT_EQ(segunda.status, 0);
+    EXPECT_FALSE(segunda.out.contains(QStringLiteral("Chave do registro"))) << segunda.out.toStdString();
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arquivo.readAll(), gravada);
+}
+
 TEST_F(StationCommand, ValuesReachTheDatabaseOnlyAsData) {
     const QString hostile = QStringLiteral("x'; delete from kapro_pcp.balanca; --");
     ASSERT_EQ(station(QStringLiteral("set"), {QStringLiteral("scale.description=") + hostile}).status, 0);

@@ -12,6 +12,9 @@
 #include "db/TQuery.h"
 #include "peripherals/Rotinas.h"
 #include "peripherals/TParametrizacaoPeriferico.h"
+#include "server/RegistroPesagem.h"
+
+#include <QFileInfo>
 
 #include <cstdio>
 #include <stdexcept>
@@ -377,7 +380,8 @@ int runStationSet(const StationOptions& o) {
             printLine(nota);
         for (const Atribuicao& a : atribuicoes)
             printLine(linhaChave(a.chave->nome, escapar(a.valor), a.chave->tabelaColuna()));
-        if (o.create)
+        // A station set up without one (created by hand or renamed) gets its weighing-record key too.
+        if (o.create || !QFileInfo::exists(server::caminhoChavePesagem(o.path, o.station)))
             createStationKey(o.path, o.station);
     });
     return status;
