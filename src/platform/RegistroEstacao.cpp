@@ -120,9 +120,12 @@ QString pastaRegistro() {
 
 void definirEstacaoDoRegistro(const QString& estacao, const QString& banco) {
     std::lock_guard trava(g_pastaLock);
-    // A file's name or a server's database, never the rest of an address.
-    g_pastaEstacao =
-        nomeDeArquivo(estacao) + u'-' + nomeDeArquivo(banco.section(u'?', 0, 0).section(u'/', -1));
+    g_pastaEstacao = nomeDeArquivo(estacao) + u'-' + nomeDoBancoEmArquivo(banco);
+}
+
+// A file's name or a server's database, never the rest of an address.
+QString nomeDoBancoEmArquivo(const QString& banco) {
+    return nomeDeArquivo(banco.section(u'?', 0, 0).section(u'/', -1));
 }
 
 QString nomeDeArquivo(const QString& texto) {

@@ -30,6 +30,8 @@ QString pastaRegistro();
 void definirEstacaoDoRegistro(const QString& estacao, const QString& banco);
 // A text as a file name's part: runs of anything but letters, digits, '_', '.', '-' become '_'.
 QString nomeDeArquivo(const QString& texto);
+// A database (a file's path or a server's address) as a file name's part: its name alone.
+QString nomeDoBancoEmArquivo(const QString& banco);
 QString mascararSegredos(const QString& texto);
 
 } // namespace kapro

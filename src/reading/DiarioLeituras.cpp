@@ -35,9 +35,8 @@ bool linhaIncompleta(const QString& caminho) {
 
 QString DiarioLeituras::caminhoPadrao(const QString& estacao, const QString& banco) {
     return QDir(pastaRegistro())
-        .filePath(
-            QStringLiteral("kapro-leituras-%1-%2.diario")
-                .arg(nomeDeArquivo(estacao), nomeDeArquivo(banco.section(u'?', 0, 0).section(u'/', -1))));
+        .filePath(QStringLiteral("kapro-leituras-%1-%2.diario")
+                      .arg(nomeDeArquivo(estacao), nomeDoBancoEmArquivo(banco)));
 }
 
 void DiarioLeituras::acrescentar(const QString& registro) {
