@@ -21,12 +21,13 @@ QString erroOutraOrdem(const Variant& ordem, double restante) {
 }
 
 // The total of the pre-label listing (TOTAL_PESO_LIQUIDO: the lot's pre-labels of the day), over
-// every order.
+// every order. Through the lot's own index: TRUNC(..., 'DD') keeps the planners off the day's index,
+// whose range grows with the day.
 double pesoLiquidoDoLote(TQuery& aux, double idLote, double data) {
     aux.setSql(QStringLiteral(" select nvl(sum(pe.peso_liquido), 0) peso_lote"));
     aux.addSql(QStringLiteral("   from kapro_pcp.pre_etiqueta pe"));
     aux.addSql(QStringLiteral("  where pe.id_lote_separacao = :id_lote_separacao"));
-    aux.addSql(QStringLiteral("    and trunc(pe.data_criacao) = :data_producao"));
+    aux.addSql(QStringLiteral("    and trunc(pe.data_criacao, 'DD') = :data_producao"));
     aux.paramByName(QStringLiteral("id_lote_separacao")).setAsFloat(idLote);
     aux.paramByName(QStringLiteral("data_producao")).setAsDateTime(data);
     aux.open();

@@ -278,9 +278,9 @@ TEST_F(LoteSeparacao, OrdemComCaixasSoEmLoteAnteriorUsaSeuLote) {
     EXPECT_EQ(preEtiqueta(b.preEtiqueta, QStringLiteral("sequencia_etiqueta")).toInt64(), 3);
 }
 
-// The box reads its lot's figures and its own pre-label by key: through the lot's and the pre-label's
-// own indexes, never through the day's pre-labels, whatever their number; on the server with the
-// table's statistics, both for the box's values and for any values.
+// The box reads its lot's figures, its lot's total and its own pre-label by key: through the lot's
+// and the pre-label's own indexes, never through the day's pre-labels, whatever their number; on the
+// server with the table's statistics, both for the box's values and for any values.
 TEST_F(LoteSeparacao, PreEtiquetasLidasPorChave) {
     destinoComLotes({});
     const Id lote = db.loteSeparacao();
@@ -308,12 +308,15 @@ TEST_F(LoteSeparacao, PreEtiquetasLidasPorChave) {
     const QStringList lotes = planosDaLeitura(
         db, QStringLiteral("over () total_peso_liquido"),
         QStringLiteral("'%1', '%2', '%3', '%4'").arg(lote).arg(b.produto).arg(b.ordem).arg(dia));
+    const QStringList somas =
+        planosDaLeitura(db, QStringLiteral("peso_lote"), QStringLiteral("'%1', '%2'").arg(lote).arg(dia));
     const QStringList caixas =
         planosDaLeitura(db, QStringLiteral("t.user_separacao_amostra"),
                         QStringLiteral("'%1', '%2', '%3'").arg(b.preEtiqueta).arg(b.produto).arg(dia));
     ASSERT_FALSE(lotes.isEmpty());
+    ASSERT_FALSE(somas.isEmpty());
     ASSERT_FALSE(caixas.isEmpty());
-    for (const QString& plano : lotes)
+    for (const QString& plano : lotes + somas)
         EXPECT_TRUE(plano.contains(QLatin1String("ix_pre_etiqueta_lote"))) << plano.toStdString();
     for (const QString& plano : caixas)
         EXPECT_FALSE(plano.contains(QLatin1String("ix_pre_etiqueta_dia"))) << plano.toStdString();
