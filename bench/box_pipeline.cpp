@@ -378,10 +378,15 @@ private:
         sqlite3* db = conexao.db();
         std::vector<double> ms;
         std::map<std::string, double> porTexto;
+        const auto falhou = [&](const std::string& sql) {
+            ++falhas;
+            if (!qgetenv("KAPRO_BENCH_SLOWEST").isEmpty())
+                std::fprintf(stderr, "failed: %s: %.200s\n", sqlite3_errmsg(db), sql.c_str());
+        };
         const auto cronometrar = [&](const std::string& sql) {
             sqlite3_stmt* s = nullptr;
             if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-                ++falhas;
+                falhou(sql);
                 return 0.0;
             }
             const Clock::time_point inicio = Clock::now();
@@ -389,11 +394,8 @@ private:
             while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             }
             const double passo = std::chrono::duration<double, std::milli>(Clock::now() - inicio).count();
-            if (rc != SQLITE_DONE) {
-                ++falhas;
-                if (!qgetenv("KAPRO_BENCH_SLOWEST").isEmpty())
-                    std::fprintf(stderr, "failed: %s: %.200s\n", sqlite3_errmsg(db), sql.c_str());
-            }
+            if (rc != SQLITE_DONE)
+                falhou(sql);
             sqlite3_finalize(s);
             porTexto[sql.substr(0, std::min(sql.find('\n'), std::size_t{90}))] += passo;
             return passo;
@@ -403,11 +405,21 @@ private:
             bool aberta = false;
             for (const std::string& sql : caixa) {
                 const bool fim = sql == kCommit || sql == kRollback;
+                // A connection's setting (the synchronous level of a commit that does not wait) is
+                // changed outside any transaction, as the station changed it (SQLite refuses it inside
+                // one): reads the station ran on their own, which the replay groups into a transaction
+                // (no commit hook marks their end), end there.
+                const bool ajuste = sql.rfind("PRAGMA", 0) == 0;
+                if (ajuste && aberta) {
+                    total += cronometrar(kCommit);
+                    aberta = false;
+                }
                 if (fim && !aberta)
                     continue;
-                if (!fim && !aberta)
+                if (!fim && !aberta && !ajuste)
                     total += cronometrar("BEGIN");
-                aberta = !fim;
+                if (!ajuste)
+                    aberta = !fim;
                 total += cronometrar(sql);
             }
             if (aberta)
