@@ -1,9 +1,12 @@
 #include "crash/Ledger.h"
 
 #include "fixtures/Backend.h"
+#include "reading/DiarioLeituras.h"
 #include "server/RegistroPesagem.h"
 #include "server/VerificacaoPesagem.h"
 
+#include <QDir>
+#include <algorithm>
 #include <cctype>
 #include <sqlite3.h>
 
@@ -78,9 +81,51 @@ void auditLabels(e2e::Station& s, Ledger& l) {
     }
 }
 
+// The readings in the station's journals (one per station and database, in its log folder) that
+// wait to be recorded.
+QStringList journaled(e2e::Station& s) {
+    QStringList readings;
+    const QDir logs(s.folder() + QStringLiteral("/logs"));
+    for (const QString& file : logs.entryList({QStringLiteral("*.diario")}, QDir::Files))
+        for (const LeituraAnotada& e : DiarioLeituras(logs.filePath(file)).pendentes())
+            readings << e.leitura;
+    return readings;
+}
+
+// A reading has its row when a row's reading starts with its pre-label code (a box, an error row, a
+// journaled reading recorded later).
+void auditAcknowledged(e2e::Station& s, Ledger& l, const QStringList& acknowledged) {
+    const QStringList waiting = journaled(s);
+    for (const QString& reading : acknowledged) {
+        ++l.acknowledged;
+        const QString code = reading.left(25);
+        if (s.count(QStringLiteral("select count(*) from kapro_pcp.producao_automatica where string_plc "
+                                   "like '%1%'")
+                        .arg(code)) > 0) {
+            ++l.acknowledgedRecorded;
+        } else if (std::any_of(waiting.begin(), waiting.end(),
+                               [&](const QString& w) { return w.startsWith(code); })) {
+            ++l.acknowledgedJournaled;
+        } else {
+            ++l.acknowledgedLost;
+            l.faults << QStringLiteral("reading %1 acknowledged to the PLC, neither recorded nor journaled")
+                            .arg(reading);
+        }
+    }
+}
+
 } // namespace
 
-Ledger audit(e2e::Station& s, const QStringList& sentPreLabels, int firstNewLot) {
+QStringList acknowledgedReadings(const QString& plcOutput) {
+    QStringList readings;
+    for (const QString& line : plcOutput.split(u'\n'))
+        if (line.startsWith(QLatin1String("acknowledged ")))
+            readings << line.mid(13).trimmed();
+    return readings;
+}
+
+Ledger audit(e2e::Station& s, const QStringList& sentPreLabels, int firstNewLot,
+             const QStringList& acknowledged) {
     Ledger l;
     const QStringList recorded =
         s.column(QStringLiteral("select id_pre_etiqueta from kapro_pcp.producao_automatica where "
@@ -120,6 +165,7 @@ Ledger audit(e2e::Station& s, const QStringList& sentPreLabels, int firstNewLot)
             "pe where pe.id_lote_separacao = l.id_lote_separacao)) > 0.0005")
             .arg(firstNewLot));
     auditLabels(s, l);
+    auditAcknowledged(s, l, acknowledged);
     // The weighing record: whatever the kill cut short, the chain holds and every box has its entry.
     const server::ResultadoVerificacao registro =
         server::verificarRegistroPesagem(e2e::Station::databaseName(), {}, [&s](const QString& estacao) {

@@ -24,9 +24,16 @@ struct Ledger {
     int labelsToCheckPrinted = 0;
     int labelsTwice = 0; // boxes whose label the printer received more than once
 
+    // Readings the conveyor's PLC saw acknowledged (the station wrote its busy "0"): each must have a
+    // row, or an entry in the station's journal of readings still to be recorded.
+    int acknowledged = 0;
+    int acknowledgedRecorded = 0;
+    int acknowledgedJournaled = 0; // in the journal only
+    int acknowledgedLost = 0;      // neither recorded nor journaled
+
     bool sound() const {
         return doubled == 0 && halfWritten == 0 && labelsFailedPrinted == 0 && labelsTwice == 0 &&
-               integrity == QLatin1String("ok");
+               acknowledgedLost == 0 && integrity == QLatin1String("ok");
     }
 };
 
@@ -34,7 +41,12 @@ struct Ledger {
 // alternates a domestic product with the export one that fills separation lots.
 QStringList preparePreLabels(e2e::Station& s, int line, int count);
 
-// firstNewLot: separation lots with an id from here on were made by the trials.
-Ledger audit(e2e::Station& station, const QStringList& sentPreLabels, int firstNewLot);
+// firstNewLot: separation lots with an id from here on were made by the trials; acknowledged: the
+// readings the PLC saw acknowledged (kapro-sim plc's "acknowledged" lines).
+Ledger audit(e2e::Station& station, const QStringList& sentPreLabels, int firstNewLot,
+             const QStringList& acknowledged = {});
+
+// The readings a simulated PLC's output says the station acknowledged.
+QStringList acknowledgedReadings(const QString& plcOutput);
 
 } // namespace kapro::crash

@@ -15,16 +15,14 @@
 // its disk full (the scale station, scanned during the outage: those readings go to the journal); the
 // scale station's reader not there when the station starts, plugged in a few seconds later. Exit status
 // 0 when every scenario lost nothing and resumed, 1 otherwise, 2 for bad arguments.
+#include "crash/Cluster.h"
 #include "crash/Ledger.h"
 #include "e2e/Station.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -61,17 +59,6 @@ struct Fault {
     int minimumBoxes = 0;    // enough for boxes before, during and after the outage
     bool readerLate = false; // the scale station's reader comes only after the outage
 };
-
-QString pgcluster() {
-    return QStringLiteral(KAPRO_SOURCE_DIR "/tools/pgcluster.sh");
-}
-
-bool runTool(const QStringList& args) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(pgcluster(), args);
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 // The station's database may be away while this asks: a failed count is no count.
 int countNow(Station& s, const QString& sql) {
@@ -270,19 +257,10 @@ int main(int argc, char** argv) {
         int line;
         Fault fault;
     };
-    QTemporaryDir clusterParent(QDir::tempPath() + QStringLiteral("/kapro-fault-XXXXXX"));
-    QFile::setPermissions(clusterParent.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                                    QFileDevice::ExeOther | QFileDevice::ReadGroup |
-                                                    QFileDevice::ExeGroup);
-    const QString cluster = clusterParent.filePath(QStringLiteral("pg"));
+    crash::PrivateCluster cluster;
     const auto serverStop = [&](const char* mode) {
-        return Fault{[&cluster, mode](Station&, const Child&) {
-                         runTool({QStringLiteral("halt"), cluster, QLatin1String(mode)});
-                     },
-                     [&cluster](Station&, const Child&) {
-                         runTool({QStringLiteral("resume"), cluster});
-                     }};
+        return Fault{[&cluster, mode](Station&, const Child&) { cluster.halt(QLatin1String(mode)); },
+                     [&cluster](Station&, const Child&) { cluster.resume(); }};
     };
     FileLock lock;
     const QList<Scenario> scenarios = {
@@ -298,22 +276,14 @@ int main(int argc, char** argv) {
         {QStringLiteral("reader-absent-at-start"), false, 1, Fault{{}, {}, 4, 0, true}},
     };
 
-    bool clusterStarted = false;
     bool sound = true;
     for (const Scenario& sc : scenarios) {
         if (!o.only.isEmpty() && sc.name != o.only)
             continue;
-        if (sc.server && !clusterStarted) {
-            QProcess start;
-            start.start(pgcluster(), {QStringLiteral("start"), cluster});
-            if (!start.waitForFinished(180000) || start.exitCode() != 0) {
-                std::fprintf(stderr, "%s: no PostgreSQL cluster: %s\n", qUtf8Printable(sc.name),
-                             start.readAllStandardError().constData());
-                sound = false;
-                continue;
-            }
-            qputenv("KAPRO_TEST_PG", start.readAllStandardOutput().trimmed());
-            clusterStarted = true;
+        if (sc.server && !cluster.start()) {
+            std::fprintf(stderr, "%s: no PostgreSQL cluster\n", qUtf8Printable(sc.name));
+            sound = false;
+            continue;
         }
         qputenv("KAPRO_TEST_BACKEND", sc.server ? "postgresql" : "sqlite");
         try {
@@ -328,7 +298,5 @@ int main(int argc, char** argv) {
             sound = false;
         }
     }
-    if (clusterStarted)
-        runTool({QStringLiteral("stop"), cluster});
     return sound ? 0 : 1;
 }

@@ -1,12 +1,15 @@
 // kapro-crash-test: kill -9 trials of a whole simulated station. A station fed by the simulated
 // devices is killed (SIGKILL) at random moments and started again, N times; then a clean run, and
-// the database is audited: no pre-label or box recorded twice, nothing half-written, the file sound.
+// the database is audited: no pre-label or box recorded twice, nothing half-written, the file sound,
+// and every reading the conveyor's PLC saw acknowledged recorded or in the station's journal.
 //
-//   kapro-crash-test [--trials N] [--line 1|2] [--seed S]
+//   kapro-crash-test [--trials N] [--line 1|2] [--seed S] [--server]
 //
 // Line 1 is the scale station (reader and scale), line 2 the conveyor PLC; both when none is named.
+// --server: on a private PostgreSQL cluster with fsync, synchronous commit and full-page writes on.
 // Prints the counts of each line; exit status 0 when every audit is sound, 1 otherwise, 2 for bad
 // arguments.
+#include "crash/Cluster.h"
 #include "crash/Ledger.h"
 #include "e2e/Station.h"
 
@@ -29,7 +32,10 @@ struct Options {
     int trials = 10;
     QList<int> lines = {1, 2};
     unsigned seed = std::random_device{}();
+    bool server = false;
 };
+
+const char* const kUsage = "usage: kapro-crash-test [--trials N] [--line 1|2] [--seed S] [--server]\n";
 
 bool runLine(int line, const Options& o) {
     Station s;
@@ -60,6 +66,10 @@ bool runLine(int line, const Options& o) {
         }
     };
 
+    const auto acknowledged = [&] {
+        return plc ? crash::acknowledgedReadings(plc->output()) : QStringList();
+    };
+
     std::mt19937 random(o.seed + static_cast<unsigned>(line));
     std::uniform_int_distribution<int> killAfterMs(200, line == 2 ? 2500 : 4000);
     bool sound = true;
@@ -73,9 +83,11 @@ bool runLine(int line, const Options& o) {
         const int delay = killAfterMs(random);
         scanWhileWaiting(delay);
         host->kill();
-        // Audited after every kill, so that a fault is tied to the moment that made it.
-        const crash::Ledger l =
-            crash::audit(s, preLabels.mid(0, line == 2 ? preLabels.size() : nextScan), firstNewLot);
+        // Audited after every kill, so that a fault is tied to the moment that made it; the PLC's
+        // last words come first.
+        e2e::waitUntil([] { return false; }, 200);
+        const crash::Ledger l = crash::audit(s, preLabels.mid(0, line == 2 ? preLabels.size() : nextScan),
+                                             firstNewLot, acknowledged());
         if (!l.sound()) {
             std::fprintf(stderr, "line %d, trial %d, killed after %d ms:\n  %s\n", line, trial, delay,
                          qUtf8Printable((l.faults + QStringList{QStringLiteral("integrity: ") + l.integrity})
@@ -100,8 +112,9 @@ bool runLine(int line, const Options& o) {
         std::fprintf(stderr, "line %d: the clean run after the kills failed\n%s\n", line,
                      qUtf8Printable(host->output()));
 
-    const crash::Ledger l =
-        crash::audit(s, preLabels.mid(0, line == 2 ? preLabels.size() : nextScan), firstNewLot);
+    e2e::waitUntil([] { return false; }, 200);
+    const crash::Ledger l = crash::audit(s, preLabels.mid(0, line == 2 ? preLabels.size() : nextScan),
+                                         firstNewLot, acknowledged());
     std::printf("line %d: trials %d, codes sent %d, recorded once %d, never recorded %d, doubled %d, "
                 "half-written %d, integrity %s\n",
                 line, o.trials, l.sent, l.recordedOnce, l.neverRecorded, l.doubled, l.halfWritten,
@@ -110,6 +123,11 @@ bool runLine(int line, const Options& o) {
                 "with two labels %d\n",
                 line, l.labelsFailed, l.labelsFailedPrinted, l.labelsToCheck, l.labelsToCheckPrinted,
                 l.labelsTwice);
+    if (plc)
+        std::printf("line %d: readings acknowledged to the PLC %d: recorded %d, journaled %d, neither "
+                    "recorded nor journaled %d\n",
+                    line, l.acknowledged, l.acknowledgedRecorded, l.acknowledgedJournaled,
+                    l.acknowledgedLost);
     for (const QString& fault : l.faults)
         std::printf("  %s\n", qUtf8Printable(fault));
     std::fflush(stdout);
@@ -130,6 +148,9 @@ bool parse(const QStringList& args, Options& o) {
             o.lines = {line};
         } else if (a == QLatin1String("--seed")) {
             o.seed = value.toUInt(&ok);
+        } else if (a == QLatin1String("--server")) {
+            o.server = true;
+            continue;
         }
         if (!ok)
             return false;
@@ -144,12 +165,22 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Options o;
     if (app.arguments().contains(QStringLiteral("--help"))) {
-        std::printf("usage: kapro-crash-test [--trials N] [--line 1|2] [--seed S]\n");
+        std::printf("%s", kUsage);
         return 0;
     }
     if (!parse(app.arguments(), o)) {
-        std::fprintf(stderr, "usage: kapro-crash-test [--trials N] [--line 1|2] [--seed S]\n");
+        std::fprintf(stderr, "%s", kUsage);
         return 2;
+    }
+    crash::PrivateCluster cluster(true);
+    if (o.server) {
+        if (!cluster.start()) {
+            std::fprintf(stderr, "kapro-crash-test: no PostgreSQL cluster\n");
+            return 1;
+        }
+        std::printf("server: private PostgreSQL cluster, %s\n", qUtf8Printable(cluster.durability()));
+    } else {
+        std::printf("database: %s\n", test::onServer() ? "the server of KAPRO_TEST_PG" : "embedded file");
     }
     std::printf("seed %u\n", o.seed);
     bool sound = true;

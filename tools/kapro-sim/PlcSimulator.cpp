@@ -60,8 +60,11 @@ void PlcSimulator::onLine(QTcpSocket* socket, const QByteArray& line) {
         answer = "VAL " + m_tags.value(name).toUtf8();
     } else if (verb == QLatin1String("SET")) {
         m_tags[name] = text.section(u' ', 2);
-        if (name == m_names.write && m_tags[name] == QLatin1String("0"))
+        if (name == m_names.write && m_tags[name] == QLatin1String("0") &&
+            m_tags[m_names.ident] == QLatin1String("1")) {
             m_tags[m_names.ident] = QStringLiteral("0"); // the station took the reading
+            emit readingAcknowledged(m_current);
+        }
         answer = "OK";
         publishNext();
     } else {
@@ -75,6 +78,7 @@ void PlcSimulator::publishNext() {
         m_tags.value(m_names.ident) == QLatin1String("1"))
         return;
     const QString reading = m_queue.dequeue();
+    m_current = reading;
     for (int i = 0; i < kDataTags; ++i)
         m_tags[QStringLiteral("%1[%2]").arg(m_names.read).arg(i)] =
             i < reading.size() ? QString::number(reading.at(i).unicode()) : QString();
@@ -119,6 +123,10 @@ int runPlc(const QStringList& args) {
     std::fflush(stdout);
     QObject::connect(&plc, &PlcSimulator::readingPublished, [](const QString& r) {
         std::printf("published %s\n", qPrintable(r));
+        std::fflush(stdout);
+    });
+    QObject::connect(&plc, &PlcSimulator::readingAcknowledged, [](const QString& r) {
+        std::printf("acknowledged %s\n", qPrintable(r));
         std::fflush(stdout);
     });
     for (const QString& r : parser.values(QStringLiteral("reading")))

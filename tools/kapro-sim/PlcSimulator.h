@@ -4,7 +4,8 @@
 //  - while the acknowledgement tag holds "1" (station ready), the identifier tag is not "1" and a
 //    reading is queued, the PLC publishes the next reading in the data tags (B[0]..B[31], one
 //    character code each) and sets the identifier tag to "1";
-//  - when the station writes "0" (busy) to the acknowledgement tag, the identifier tag goes back to "0".
+//  - when the station writes "0" (busy) to the acknowledgement tag, the identifier tag goes back to "0":
+//    the published reading is acknowledged (the station has its outcome) and the PLC lets it go.
 #include <QHash>
 #include <QObject>
 #include <QQueue>
@@ -35,6 +36,7 @@ public:
 
 signals:
     void readingPublished(const QString& reading);
+    void readingAcknowledged(const QString& reading);
 
 private:
     void onConnection();
@@ -45,6 +47,7 @@ private:
     QTcpServer* m_server;
     QHash<QString, QString> m_tags;
     QQueue<QString> m_queue;
+    QString m_current; // the reading in the data tags while the identifier tag is "1"
     int m_published = 0;
 };
 
