@@ -12,8 +12,9 @@
 // Scenarios: on a private PostgreSQL cluster, the server stopped with "-m fast" (the conveyor line)
 // and with "-m immediate" (the scale station, scanned during the outage); on the embedded file, its
 // write lock held by another program for longer than the station waits for it (the conveyor line), and
-// its disk full (the scale station, scanned during the outage: those readings go to the journal); the
-// scale station's reader not there when the station starts, plugged in a few seconds later. Exit status
+// its disk full (the scale station, scanned during the outage: those readings go to the journal), its
+// file system turned read-only (both lines); the scale station's reader not there when the station
+// starts, plugged in a few seconds later. Exit status
 // 0 when every scenario lost nothing and resumed, 1 otherwise, 2 for bad arguments.
 #include "crash/Cluster.h"
 #include "crash/Ledger.h"
@@ -22,6 +23,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 #include <functional>
@@ -55,9 +57,10 @@ const QString kJournalRow = QStringLiteral("ERROR_9999: Leitura feita em %");
 struct Fault {
     std::function<void(Station& s, const Child& host)> make;
     std::function<void(Station& s, const Child& host)> takeAway;
-    int minimumSeconds = 0;  // an outage shorter than this would not be one
-    int minimumBoxes = 0;    // enough for boxes before, during and after the outage
-    bool readerLate = false; // the scale station's reader comes only after the outage
+    int minimumSeconds = 0;                  // an outage shorter than this would not be one
+    int minimumBoxes = 0;                    // enough for boxes before, during and after the outage
+    bool readerLate = false;                 // the scale station's reader comes only after the outage
+    std::function<void(Station& s)> prepare = nullptr; // before the station's host starts
 };
 
 // The station's database may be away while this asks: a failed count is no count.
@@ -123,6 +126,8 @@ Figures runScenario(int line, const Fault& fault, const Options& o) {
             c << s.code(id.toInt());
         return c;
     }();
+    if (fault.prepare)
+        fault.prepare(s);
     const std::unique_ptr<Child> host =
         s.startHost(QStringLiteral("LINHA %1").arg(line), 1000000, Station::Screen::NonModal, 900);
     const QString rows = QStringLiteral("select count(*) from kapro_pcp.producao_automatica");
@@ -220,6 +225,31 @@ void diskFull(qint64 pid, bool full) {
         std::perror("prlimit");
 }
 
+// The file system under the station's database turns read-only, as ext4 remounts itself after an
+// error (errors=remount-ro), and writable again: a library preloaded into the host refuses the writes
+// to the database's files as the kernel does (EROFS) while a switch file exists. A real remount is
+// refused while the station has its files open, and one forced by a file-system error holds until the
+// file system is unmounted. The station's log folder, where its journal of readings is, stays writable.
+Fault readOnlyFileSystem() {
+    const auto switchFile = [](Station& s) { return s.folder() + QStringLiteral("/read-only"); };
+    return Fault{[switchFile](Station& s, const Child&) { QFile(switchFile(s)).open(QIODevice::WriteOnly); },
+                 [switchFile](Station& s, const Child&) { QFile::remove(switchFile(s)); },
+                 7,
+                 6,
+                 false,
+                 [switchFile](Station& s) {
+                     s.setHostEnvironment(QStringLiteral("LD_PRELOAD"),
+                                          QStringLiteral(KAPRO_READONLY_FILES_LIB));
+                     s.setHostEnvironment(QStringLiteral("KAPRO_READONLY_FILES"),
+                                          QFileInfo(s.dbPath()).canonicalFilePath());
+                     s.setHostEnvironment(QStringLiteral("KAPRO_READONLY_SWITCH"), switchFile(s));
+                     // In a checked build the sanitizers' runtime then no longer comes first.
+                     if (const QString asan = qEnvironmentVariable("ASAN_OPTIONS"); !asan.isEmpty())
+                         s.setHostEnvironment(QStringLiteral("ASAN_OPTIONS"),
+                                              asan + QStringLiteral(":verify_asan_link_order=0"));
+                 }};
+}
+
 bool parse(const QStringList& args, Options& o) {
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -273,6 +303,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("embedded-disk-full"), false, 1,
          Fault{[](Station&, const Child& host) { diskFull(host.pid(), true); },
                [](Station&, const Child& host) { diskFull(host.pid(), false); }, 7, 6}},
+        {QStringLiteral("embedded-read-only-fs"), false, 1, readOnlyFileSystem()},
+        {QStringLiteral("embedded-read-only-fs"), false, 2, readOnlyFileSystem()},
         {QStringLiteral("reader-absent-at-start"), false, 1, Fault{{}, {}, 4, 0, true}},
     };
 

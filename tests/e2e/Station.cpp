@@ -161,6 +161,13 @@ QProcessEnvironment Station::environment(const QString& station) const {
     return env;
 }
 
+QProcessEnvironment Station::hostEnvironment(const QString& station) const {
+    QProcessEnvironment env = environment(station);
+    for (const auto& [name, value] : m_hostEnvironment)
+        env.insert(name, value);
+    return env;
+}
+
 void Station::exec(const QString& sql) {
     TQuery q(kDatabaseName);
     q.setSql(sql);
@@ -296,7 +303,7 @@ std::unique_ptr<Child> Station::startHost(const QString& line, int rows, Screen 
                     QStringLiteral("--autopilot-line"), line, QStringLiteral("--autopilot-rows"),
                     QString::number(rows), QStringLiteral("--autopilot-timeout"),
                     QString::number(timeoutSeconds)},
-        environment(station));
+        hostEnvironment(station));
     host->waitForLine(QStringLiteral("autopilot: started"), 60000);
     return host;
 }

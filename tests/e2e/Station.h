@@ -103,6 +103,9 @@ public:
     // kapro-host with the autopilot on the line; returns once the run has started (or failed to).
     std::unique_ptr<Child> startHost(const QString& line, int rows, Screen screen = Screen::NonModal,
                                      int timeoutSeconds = 90, const QString& station = {});
+    // A variable of the environment of the kapro-host programs started from now on (a library a fault
+    // trial preloads into the station's process).
+    void setHostEnvironment(const QString& name, const QString& value) { m_hostEnvironment[name] = value; }
     // startHost and wait for its end; the exit status (-1 when it did not end in time).
     int runHost(const QString& line, int rows, Screen screen = Screen::NonModal, int timeoutSeconds = 90);
 
@@ -118,11 +121,13 @@ public:
 
 private:
     QProcessEnvironment environment(const QString& station = {}) const;
+    QProcessEnvironment hostEnvironment(const QString& station) const;
 
     QTemporaryDir m_dir;
     test::FreshDatabase m_server{false}; // the database on the test run's server, when there is one
     PrinterSink m_printer;
     std::map<QString, QString> m_plcAddresses; // station name -> its PLC
+    std::map<QString, QString> m_hostEnvironment;
     std::unique_ptr<TDatabase> m_database;
     std::uint32_t m_handle = 0;
 };
