@@ -54,7 +54,7 @@ QString quoted(QString text) {
 
 // A date of the layer (days since 30 Dec 1899, local time) as the server's timestamp text.
 QByteArray timestampText(double days) {
-    return fromDelphiDate(days).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    return formatIsoDateTime(days).toLatin1();
 }
 
 // "YYYY-MM-DD[ HH:MM:SS[.ffffff]][+zz]" (DateStyle ISO) as days since 30 Dec 1899.

@@ -12,13 +12,17 @@ namespace {
 
 constexpr int kTentativasComHorario = 11;
 
-// The folder private to this user that the label folder lives in.
-QString pastaBasePrivada() {
+// The folder private to this user that the label folder lives in. Looked up once a process (the
+// runtime folder's checks read the user database, every label): once it is this user's own, no other
+// user can remove or replace it.
+const QString& pastaBasePrivada() {
 #ifdef Q_OS_WIN
-    return QDir::tempPath(); // the user's own temporary folder
+    static const QString pasta = QDir::tempPath(); // the user's own temporary folder
 #else
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation); // 0700, owned by the user
+    static const QString pasta =
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation); // 0700, owned by the user
 #endif
+    return pasta;
 }
 
 QString nomeSeguro(const QString& numeroCaixa) {
@@ -41,7 +45,7 @@ std::unique_ptr<QFile> criarNovo(const QString& caminho) {
 } // namespace
 
 QString pastaEtiquetas() {
-    const QString base = pastaBasePrivada();
+    const QString& base = pastaBasePrivada();
     if (base.isEmpty())
         throw std::runtime_error("Pasta temporária de etiquetas indisponível");
     const QString pasta = QDir(base).filePath(QStringLiteral("KAPRO"));

@@ -73,7 +73,8 @@ double nowDateTimeToTheSecond() {
 }
 
 // The texts come from the day and the time as stored, without a local date-time: that would read
-// the time zone on every call (the grid formats each date it paints).
+// the time zone on every call (the grid formats each date it paints, a server's statement binds each
+// date it sends).
 QString formatDate(double days) {
     return partes(days).first.toString(QStringLiteral("dd/MM/yyyy"));
 }
@@ -83,6 +84,11 @@ QString formatDateTime(double days) {
     if (hora.msecsSinceStartOfDay() == 0)
         return data.toString(QStringLiteral("dd/MM/yyyy"));
     return data.toString(QStringLiteral("dd/MM/yyyy ")) + hora.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString formatIsoDateTime(double days) {
+    const auto [data, hora] = partes(days);
+    return data.toString(QStringLiteral("yyyy-MM-dd ")) + hora.toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
 } // namespace kapro

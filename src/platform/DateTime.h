@@ -22,5 +22,7 @@ double nowDateTimeToTheSecond(); // the local clock without the fraction of a se
 // Short date format of the module: "dd/mm/yyyy"; with time "dd/mm/yyyy hh:mm:ss" (time omitted at midnight).
 QString formatDate(double days);
 QString formatDateTime(double days);
+// "yyyy-MM-dd HH:mm:ss.zzz": the day and the time as stored, as a server's timestamp takes them.
+QString formatIsoDateTime(double days);
 
 } // namespace kapro
