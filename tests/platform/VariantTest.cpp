@@ -56,6 +56,12 @@ TEST(DateTime, DaysCountFromThe30thOfDecember1899) {
     EXPECT_EQ(fromDelphiDate(toDelphiDate(noonAndAQuarter)), noonAndAQuarter);
     // before the epoch the time is a positive fraction: -1.25 is 29 Dec 1899 06:00
     EXPECT_EQ(fromDelphiDate(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    // A server's timestamp text: the day and time as stored, to the millisecond (rounded into the
+    // next day at the last one).
+    EXPECT_EQ(formatIsoDateTime(46371.0 + (12 * 3600 + 15 * 60 + 1.5) / 86400.0),
+              QStringLiteral("2026-12-15 12:15:01.500"));
+    EXPECT_EQ(formatIsoDateTime(-1.25), QStringLiteral("1899-12-29 06:00:00.000"));
+    EXPECT_EQ(formatIsoDateTime(46371.9999999999), QStringLiteral("2026-12-16 00:00:00.000"));
 }
 
 // The local clock is the zone's wall clock, whatever the zone (a half-hour offset too), and follows
