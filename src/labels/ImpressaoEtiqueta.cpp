@@ -161,6 +161,14 @@ std::vector<ValorParametro> valoresParaSql(const TEtiqueta& e, const QString& sq
     return valores;
 }
 
+// The values as the label's outcome keeps them: "NAME=value" lines.
+QString textoValores(const std::vector<ValorParametro>& valores) {
+    QStringList linhas;
+    for (const ValorParametro& v : valores)
+        linhas << v.nome + u'=' + v.valor.toString();
+    return linhas.join(u'\n');
+}
+
 void vincular(TQuery& q, const std::vector<ValorParametro>& valores) {
     for (const ValorParametro& v : valores)
         vincularParametro(q.paramByName(v.nome), v.tipo, v.valor);
@@ -231,11 +239,18 @@ bool TGeraEtiquetaTesteira::ImprimirEtiqueta(bool secundaria) {
     return etiquetaImpressa;
 }
 
+void TGeraEtiquetaTesteira::anotarValores(const QString& valores) {
+    if (m_valoresLayout.isEmpty())
+        m_valoresLayout = valores;
+}
+
 bool TGeraEtiquetaTesteira::imprimirZpl(const TQuery& cabecalho, double idLayout) {
     TParametrosEtiquetaList lista;
     const QString sqlLayout = cabecalho.fieldByName(QStringLiteral("SQL")).asString();
-    for (const ValorParametro& v : valoresParaSql(etiqueta, sqlLayout, false))
+    const std::vector<ValorParametro> valores = valoresParaSql(etiqueta, sqlLayout, false);
+    for (const ValorParametro& v : valores)
         lista.Add(v.nome, v.tipo, v.valor);
+    anotarValores(textoValores(valores));
     try {
         return ImprimirLayoutEtiqueta(lista, etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, idLayout,
                                       QString(), gravarUsoLayout(etiqueta, idLayout));
@@ -289,6 +304,7 @@ bool TGeraEtiquetaTesteira::escreverTexto(const TQuery& cabecalho, double idLayo
     TQuery dados(dataBaseNameThread);
     dados.setSql(sqlDados);
     const std::vector<ValorParametro> valores = valoresParaSql(etiqueta, sqlDados, true);
+    anotarValores(textoValores(valores));
     vincular(dados, valores);
     dados.open();
 

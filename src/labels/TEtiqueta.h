@@ -57,13 +57,15 @@ enum class SaidaEtiqueta { NaoImpressa, Impressa, SemConfirmacao };
 // A requester's notices about the output of each label of its request; both are called on the
 // worker's thread and may be empty. antesDoEnvio runs just before the label's bytes are handed to the
 // printer (once per label); when it throws, nothing is sent and the label is not printed.
-// aoConcluir gets the label's outcome and its reason as soon as they are known, before the
-// confirmation pause. condicaoImpressora, when set, gets every condition read from the printer
+// aoConcluir gets the label's outcome, its reason and the parameters its layout got ("NAME=value"
+// lines, as the layout's statement named them; empty when no layout was reached) as soon as they are
+// known, before the confirmation pause. condicaoImpressora, when set, gets every condition read from the
+// printer
 // ("sem papel"; empty when ready) in place of the operator message the worker shows otherwise: a
 // requester that shows it itself keeps the line going without a window to close.
 struct AvisosEtiqueta {
     std::function<void()> antesDoEnvio;
-    std::function<void(SaidaEtiqueta saida, const QString& motivo)> aoConcluir;
+    std::function<void(SaidaEtiqueta saida, const QString& motivo, const QString& valores)> aoConcluir;
     std::function<void(const QString& condicao)> condicaoImpressora;
 };
 

@@ -214,11 +214,12 @@ SaidaEtiqueta TGeraEtiquetaTesteira::ExecutarEtiquetas() {
         validouEtq = true;
         etiqueta.retornoValidacaoTesteira = validouEtq;
         m_motivoFalha.clear();
+        m_valoresLayout.clear();
         if (validouEtq && etiqueta.imprimeTesteira) {
             saida = imprimirEConfirmar();
             etiquetaImpressa = saida == SaidaEtiqueta::Impressa;
             if (etiqueta.avisos.aoConcluir)
-                etiqueta.avisos.aoConcluir(saida, m_motivoFalha);
+                etiqueta.avisos.aoConcluir(saida, m_motivoFalha, m_valoresLayout);
         }
         etiqueta.retornoValidacaoTesteira = validouEtq;
         queue([this, impressas = etiqueta.iteracaoEtiquetas, total = etiqueta.qtdEtiquetas] {

@@ -114,6 +114,8 @@ private:
 
     // Print job (ImpressaoEtiqueta.cpp).
     bool ImprimirEtiqueta(bool secundaria);
+    // Keeps the parameters of the label's first layout (its own; a secondary layout comes after).
+    void anotarValores(const QString& valores);
     bool imprimirZpl(const TQuery& cabecalho, double idLayout);
     bool imprimirTexto(const TQuery& cabecalho, double idLayout);
     bool escreverTexto(const TQuery& cabecalho, double idLayout, QFile& arquivo);
@@ -130,6 +132,7 @@ private:
     bool disparaSomErro = false;
     int quantidadeEtiquetasInternas = 0;
     QString m_motivoFalha;          // of the current label
+    QString m_valoresLayout;        // the parameters the current label's layout got (AvisosEtiqueta)
     bool m_enviada = false;         // the current label's bytes were handed to the printer
     QString m_portaStatus;          // the network address of the current label's printer, if any
     bool m_perguntarStatus = false; // that printer is asked for its status

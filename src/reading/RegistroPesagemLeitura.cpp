@@ -8,12 +8,16 @@
 
 namespace kapro {
 
-void TThreadLeitura::GravarRegistroPesagem(const QString& resultado, const Variant& idProducaoAutomatica) {
+server::RegistroPesagem& TThreadLeitura::RegistroPesagemDaEstacao() {
     if (!registroPesagem) {
         const QString arquivo = server::caminhoChavePesagem(nomeDoBanco(), vNomeEstacao);
         registroPesagem = std::make_unique<server::RegistroPesagem>(QStringLiteral("Data_Base"), vNomeEstacao,
                                                                     server::lerChavePesagem(arquivo));
     }
+    return *registroPesagem;
+}
+
+void TThreadLeitura::GravarRegistroPesagem(const QString& resultado, const Variant& idProducaoAutomatica) {
     server::EntradaPesagem e;
     e.dataServidor = RelogioLeitura();
     e.relogioEstacao = nowDateTime();
@@ -32,8 +36,9 @@ void TThreadLeitura::GravarRegistroPesagem(const QString& resultado, const Varia
     e.resultado = resultado;
     e.idProducaoAutomatica = idProducaoAutomatica.isEmptyOrNull() ? 0 : idProducaoAutomatica.toInt64();
     e.idLoteEntrada = std::llround(vIdLoteEntrada);
-    registroPesagem->gravar(e);
+    RegistroPesagemDaEstacao().gravar(e);
     vNumeroAlibi = Variant(e.numero);
+    vEntradaPesagem = e;
 }
 
 } // namespace kapro

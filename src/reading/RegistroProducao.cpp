@@ -10,6 +10,7 @@
 #include "reading/RegrasLeitura.h"
 #include "reading/SituacaoEtiqueta.h"
 #include "reading/TThreadLeitura.h"
+#include "server/RegistroPesagem.h"
 
 #include <chrono>
 #include <thread>
@@ -122,14 +123,18 @@ void TThreadLeitura::ProcessarNaTransacao() {
         vNumeroCaixa.clear();
         vIdProducaoEtiqueta = Variant();
         vNumeroAlibi = Variant();
+        vEntradaPesagem.reset();
         vLayoutCaixa = 0;
+        if (registroPesagem)
+            registroPesagem->ultimaEntrada(); // what it read went with the transaction
         throw;
     }
 }
 
 void TThreadLeitura::GravarProducao() {
-    // The box's ids and its movement kind are read with the box number's data (one round trip on a
-    // server): none needs another's value. The production-log id is drawn here with the lot entry's.
+    // The box's ids, its movement kind and the station's last weighing-record entry (which the box's
+    // entry follows) are read with the box number's data (one round trip on a server): none needs
+    // another's value. The production-log id is drawn here with the lot entry's.
     Q_Aux->setSql(QStringLiteral(" select kapro_pcp.sq_lote_entrada.nextval id_lote_entrada from dual"));
     const Variant tipoProducao = valorCampo(*Q_Parametros, QStringLiteral("producao"));
     TQuery especie;
@@ -138,7 +143,8 @@ void TThreadLeitura::GravarProducao() {
                        QString(), tipoProducao);
     TQuery idLog;
     idLog.setSql(kSqlNovoIdProducao);
-    vNumeroCaixa = GerarNumeroCaixa({Q_Aux.get(), &especie, &idLog});
+    vNumeroCaixa =
+        GerarNumeroCaixa({Q_Aux.get(), &especie, &idLog, &RegistroPesagemDaEstacao().ultimaEntrada()});
     Q_Aux->openIfClosed();
     vIdLoteEntrada = Q_Aux->fieldByName(QStringLiteral("id_lote_entrada")).asFloat();
     especie.openIfClosed();

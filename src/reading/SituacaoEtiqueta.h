@@ -12,6 +12,7 @@
 // Any thread; each call is one statement or one transaction on "Data_Base".
 #include "labels/TEtiqueta.h"
 #include "platform/Variant.h"
+#include "server/RegistroPesagem.h"
 
 #include <QString>
 
@@ -35,9 +36,22 @@ QString situacaoDaSaida(SaidaEtiqueta saida);
 // Marks the box's row as sent ('E'); a statement of its own, committed (on disk) when it returns.
 void marcarEnviada(const Variant& idProducaoAutomatica);
 
-// Writes the outcome of a box's label request on its row, in a commit that does not wait for the
-// disk (Transaction::Durability::Deferred): what a restart would mark anyway if it were lost.
-void gravarResultado(const Variant& idProducaoAutomatica, SaidaEtiqueta saida, const QString& motivo);
+// Where a box's label outcome goes in the weighing record: the station's writer and the box's entry,
+// committed and (as far as this station knows) its last one.
+struct EtiquetaNoRegistro {
+    server::RegistroPesagem& registro;
+    const server::EntradaPesagem& caixa;
+};
+
+// Writes the outcome of a box's label request on its row and, given the record, the outcome's entry
+// after the box's (server::entradaDaEtiqueta, with `valores`, the parameters the label got), in one
+// commit that does not wait for the disk (Transaction::Durability::Deferred): what a restart would
+// mark anyway if it were lost, and the restart's mark writes the entry then (recuperarPendentes). The
+// entry follows the box's without reading the record (no round trip more); should the record have
+// gone on since, the unique rule of its numbers refuses it and the outcome is written once more
+// after the record's last entry, read then.
+void gravarResultado(const Variant& idProducaoAutomatica, SaidaEtiqueta saida, const QString& motivo,
+                     const EtiquetaNoRegistro* registro = nullptr, const QString& valores = {});
 
 // The kept outcome of a row ("" when none).
 QString situacao(const Variant& idProducaoAutomatica);
@@ -47,8 +61,11 @@ struct Recuperadas {
     int verificar = 0; // sent, not confirmed: marked 'V'
 };
 
-// Marks the boxes recorded by this station whose label request never completed. Run once when the
-// station's screen opens, before any run of it can request a label.
+// Marks the boxes recorded by this station whose label request never completed, and adds the entry of
+// that outcome to the weighing record for each box that has an entry there (with the station's key,
+// server::caminhoChavePesagem; when it cannot be read the rows are marked all the same, and the
+// record's verifier reports the outcomes it lacks). Run once when the station's screen opens, before
+// any run of it can request a label.
 Recuperadas recuperarPendentes(const QString& estacao);
 
 // Logs a reprint of the box of a row as its own production-log row (made by the operator:

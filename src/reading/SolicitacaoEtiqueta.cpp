@@ -161,8 +161,9 @@ void TThreadLeitura::SolicitarEtiqueta(int qtdEtiquetas, const QString& numeroCa
     etq.avisos.condicaoImpressora = [condicao](const QString& c) { *condicao = c; };
     if (!vIdProducaoEtiqueta.isEmptyOrNull()) {
         etq.avisos.antesDoEnvio = [id = vIdProducaoEtiqueta] { etiqueta::marcarEnviada(id); };
-        etq.avisos.aoConcluir = [this, guardado](SaidaEtiqueta saida, const QString& motivo) {
-            guardarResultadoEtiqueta(saida, motivo);
+        etq.avisos.aoConcluir = [this, guardado](SaidaEtiqueta saida, const QString& motivo,
+                                                 const QString& valores) {
+            guardarResultadoEtiqueta(saida, motivo, valores);
             *guardado = true;
         };
     }
@@ -186,12 +187,19 @@ void TThreadLeitura::SolicitarEtiqueta(int qtdEtiquetas, const QString& numeroCa
         guardarResultadoEtiqueta(conclusao->saida(), conclusao->motivoFalha());
 }
 
-void TThreadLeitura::guardarResultadoEtiqueta(SaidaEtiqueta saida, const QString& motivo) {
+void TThreadLeitura::guardarResultadoEtiqueta(SaidaEtiqueta saida, const QString& motivo,
+                                              const QString& valores) {
     if (vIdProducaoEtiqueta.isEmptyOrNull())
         return;
     vResultadoEtiqueta = etiqueta::situacaoDaSaida(saida) + (motivo.isEmpty() ? QString() : u' ' + motivo);
     try {
-        etiqueta::gravarResultado(vIdProducaoEtiqueta, saida, motivo);
+        std::optional<etiqueta::EtiquetaNoRegistro> registro;
+        if (vEntradaPesagem && registroPesagem)
+            registro.emplace(etiqueta::EtiquetaNoRegistro{*registroPesagem, *vEntradaPesagem});
+        etiqueta::gravarResultado(vIdProducaoEtiqueta, saida, motivo, registro ? &*registro : nullptr,
+                                  valores);
+        // The box's outcome is in the record: a second call for it (none is expected) writes no entry.
+        vEntradaPesagem.reset();
     } catch (const std::exception& e) {
         // The row stays as it was: the next start of the station marks it.
         Monitoragem(QStringLiteral("Situação da etiqueta não gravada: ") + QString::fromStdString(e.what()));

@@ -167,6 +167,7 @@ void TThreadLeitura::ZerarLeitura() {
     vPesoBruto = 0;
     vTaraAplicada.reset();
     vNumeroAlibi = Variant();
+    vEntradaPesagem.reset();
 }
 
 // Monitor lines last whether or not the panel shows them.

@@ -26,6 +26,7 @@
 #include "platform/TThread.h"
 #include "platform/Variant.h"
 #include "reading/PainelLeitura.h"
+#include "server/RegistroPesagem.h"
 
 #include <QList>
 #include <QPair>
@@ -43,9 +44,6 @@
 
 namespace kapro {
 
-namespace server {
-class RegistroPesagem;
-}
 class TQuery;
 class DiarioLeituras;
 class ClienteTags;
@@ -199,11 +197,15 @@ public:
     // weight read from the scale or the PLC. The station's key is read at the first entry of the run;
     // without it the entry, and so the reading, fails (RegistroPesagemLeitura.cpp).
     void GravarRegistroPesagem(const QString& resultado, const Variant& idProducaoAutomatica);
+    // The station's writer, created with the key at its first use in the run (RegistroPesagemLeitura.cpp).
+    server::RegistroPesagem& RegistroPesagemDaEstacao();
     std::unique_ptr<server::RegistroPesagem> registroPesagem; // created at the run's first entry
     QByteArray vQuadrosBalanca;          // the scale frame of the pass's weight (CicloLeitura::quadroPesagem)
     double vPesoBruto = 0;               // the weight read, kg; 0 until decoded
     std::optional<double> vTaraAplicada; // the tare taken off it (ValidarPecasPeso)
     Variant vNumeroAlibi;                // the pass's entry number; Empty when none
+    // The pass's entry, once written (its label's outcome entry follows it); none when no entry.
+    std::optional<server::EntradaPesagem> vEntradaPesagem;
     // The database "Data_Base" is on, as messages show it; empty when it has no connection.
     static QString nomeDoBanco();
     // [checks] Starts a label worker; tests replace it (default TGeraEtiquetaTesteira::CriarEtq).
@@ -218,7 +220,9 @@ public:
     // (SituacaoEtiqueta.h); Empty when no box was recorded by the pass.
     Variant vIdProducaoEtiqueta;
     double vLayoutCaixa = 0; // the label layout of the box recorded in this pass (GravarProducao)
-    void guardarResultadoEtiqueta(SaidaEtiqueta saida, const QString& motivo); // SolicitacaoEtiqueta.cpp
+    // The label's outcome on the box's row and in the weighing record; `valores`: the parameters the
+    // label got (SolicitacaoEtiqueta.cpp).
+    void guardarResultadoEtiqueta(SaidaEtiqueta saida, const QString& motivo, const QString& valores = {});
     // [log] The label outcome of the box the pass recorded ("I", "F reason", "V reason"), for its line
     // in the lasting log; written by the label worker while this thread waits for it.
     QString vResultadoEtiqueta;

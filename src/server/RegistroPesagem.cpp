@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 #include "db/PgConnection.h"
 #include "db/TQuery.h"
+#include "platform/DateTime.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -15,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringList>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -35,10 +37,12 @@ const QString kSqlInsere = QStringLiteral(
     "insert into kapro_pcp.registro_pesagem (estacao, numero_alibi, data_servidor, relogio_estacao,"
     " id_linha_producao, id_parametro_balanca_item, leitura, quadros_balanca, peso_bruto, tara,"
     " peso_liquido, unidade, pre_etiqueta, numero_caixa, codigo_resultado, id_producao_automatica,"
-    " id_lote_entrada, hash, mac) values (:estacao, :numero_alibi, :data_servidor, :relogio_estacao,"
+    " id_lote_entrada, hash, mac, numero_alibi_caixa, situacao_etiqueta, motivo_etiqueta, valores_etiqueta)"
+    " values (:estacao, :numero_alibi, :data_servidor, :relogio_estacao,"
     " :id_linha_producao, :id_parametro_balanca_item, :leitura, :quadros_balanca, :peso_bruto, :tara,"
     " :peso_liquido, :unidade, :pre_etiqueta, :numero_caixa, :codigo_resultado,"
-    " :id_producao_automatica, :id_lote_entrada, :hash, :mac)");
+    " :id_producao_automatica, :id_lote_entrada, :hash, :mac, :numero_alibi_caixa, :situacao_etiqueta,"
+    " :motivo_etiqueta, :valores_etiqueta)");
 
 // "2026-12-15T10:31:02": calendar arithmetic only, so no time zone or daylight-saving rule moves it.
 QString textoData(double dias) {
@@ -94,23 +98,27 @@ double segundoInteiro(double dias) {
 }
 
 QByteArray conteudoCanonico(const EntradaPesagem& e) {
-    const QJsonArray campos = {e.estacao,
-                               QString::number(e.numero),
-                               textoData(e.dataServidor),
-                               textoData(e.relogioEstacao),
-                               textoId(e.linha),
-                               textoId(e.itemBalanca),
-                               e.leitura,
-                               QString::fromLatin1(e.quadros.toHex()),
-                               textoPeso(e.bruto),
-                               textoPeso(e.tara),
-                               textoPeso(e.liquido),
-                               e.unidade,
-                               e.preEtiqueta,
-                               e.numeroCaixa,
-                               e.resultado,
-                               textoId(e.idProducaoAutomatica),
-                               textoId(e.idLoteEntrada)};
+    QJsonArray campos = {e.estacao,
+                         QString::number(e.numero),
+                         textoData(e.dataServidor),
+                         textoData(e.relogioEstacao),
+                         textoId(e.linha),
+                         textoId(e.itemBalanca),
+                         e.leitura,
+                         QString::fromLatin1(e.quadros.toHex()),
+                         textoPeso(e.bruto),
+                         textoPeso(e.tara),
+                         textoPeso(e.liquido),
+                         e.unidade,
+                         e.preEtiqueta,
+                         e.numeroCaixa,
+                         e.resultado,
+                         textoId(e.idProducaoAutomatica),
+                         textoId(e.idLoteEntrada)};
+    if (e.daEtiqueta())
+        for (const QString& campo :
+             {QString::number(e.numeroAlibiCaixa), e.situacaoEtiqueta, e.motivoEtiqueta, e.valoresEtiqueta})
+            campos.append(campo);
     return QJsonDocument(campos).toJson(QJsonDocument::Compact);
 }
 
@@ -180,20 +188,58 @@ RegistroPesagem::RegistroPesagem(const QString& banco, const QString& estacao, c
 
 RegistroPesagem::~RegistroPesagem() = default;
 
+TQuery& RegistroPesagem::ultimaEntrada() {
+    m_ultima->close();
+    m_ultima->paramByName(QStringLiteral("estacao")).setAsString(m_estacao);
+    return *m_ultima;
+}
+
+EntradaPesagem entradaDaEtiqueta(const EntradaPesagem& caixa, const QString& situacao, const QString& motivo,
+                                 const QString& valores) {
+    EntradaPesagem e;
+    e.dataServidor = caixa.dataServidor;
+    e.relogioEstacao = nowDateTime();
+    e.linha = caixa.linha;
+    e.unidade.clear(); // no weight
+    e.preEtiqueta = caixa.preEtiqueta;
+    e.numeroCaixa = caixa.numeroCaixa;
+    e.resultado = kResultadoEtiqueta;
+    e.idProducaoAutomatica = caixa.idProducaoAutomatica;
+    e.idLoteEntrada = caixa.idLoteEntrada;
+    e.numeroAlibiCaixa = caixa.numero;
+    e.situacaoEtiqueta = situacao;
+    e.motivoEtiqueta = motivo;
+    e.valoresEtiqueta = valores;
+    return e;
+}
+
 void RegistroPesagem::gravar(EntradaPesagem& e) {
     TQuery& u = *m_ultima;
-    u.close();
-    u.paramByName(QStringLiteral("estacao")).setAsString(m_estacao);
-    u.open();
+    if (!u.active())
+        ultimaEntrada().open();
     const QString anterior = u.isEmpty() ? QString() : u.fieldByName(QStringLiteral("hash")).asString();
-    e.estacao = m_estacao;
-    e.numero = u.isEmpty() ? 1 : u.fieldByName(QStringLiteral("numero_alibi")).asLargeInt() + 1;
+    const std::int64_t numero = u.isEmpty() ? 0 : u.fieldByName(QStringLiteral("numero_alibi")).asLargeInt();
     u.close();
+    inserir(e, numero, anterior);
+}
+
+void RegistroPesagem::gravarApos(EntradaPesagem& e, const EntradaPesagem& anterior) {
+    inserir(e, anterior.numero, anterior.hash);
+}
+
+void RegistroPesagem::inserir(EntradaPesagem& e, std::int64_t numeroAnterior, const QString& anterior) {
+    e.estacao = m_estacao;
+    e.numero = numeroAnterior + 1;
     for (std::optional<double>* kg : {&e.bruto, &e.tara, &e.liquido})
         if (*kg)
             **kg = std::round(**kg * 1000) / 1000; // to the gram, as the canonical content has it
-    for (QString* texto : {&e.leitura, &e.preEtiqueta, &e.numeroCaixa, &e.resultado})
+    for (QString* texto :
+         {&e.leitura, &e.preEtiqueta, &e.numeroCaixa, &e.resultado, &e.situacaoEtiqueta, &e.motivoEtiqueta})
         *texto = textoGuardado(*texto);
+    QStringList linhas = e.valoresEtiqueta.split(u'\n'); // one line each, as given
+    for (QString& linha : linhas)
+        linha = textoGuardado(linha);
+    e.valoresEtiqueta = linhas.join(u'\n');
     e.dataServidor = segundoInteiro(e.dataServidor);
     e.relogioEstacao = segundoInteiro(e.relogioEstacao);
     e.hash = hashEntrada(anterior, e);
@@ -220,7 +266,11 @@ void RegistroPesagem::gravar(EntradaPesagem& e) {
         {"id_producao_automatica", id(e.idProducaoAutomatica)},
         {"id_lote_entrada", id(e.idLoteEntrada)},
         {"hash", e.hash},
-        {"mac", e.mac}};
+        {"mac", e.mac},
+        {"numero_alibi_caixa", id(e.numeroAlibiCaixa)},
+        {"situacao_etiqueta", e.situacaoEtiqueta},
+        {"motivo_etiqueta", e.motivoEtiqueta},
+        {"valores_etiqueta", e.valoresEtiqueta}};
     TQuery& q = *m_insere;
     for (const auto& [nome, valor] : valores)
         q.paramByName(QLatin1String(nome)).setValue(valor);

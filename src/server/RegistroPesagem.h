@@ -43,10 +43,28 @@ struct EntradaPesagem {
     std::int64_t idLoteEntrada = 0;        // the box's lot entry; 0: none
     QString hash;                          // hex
     QString mac;                           // hex
+    // An entry of a box's label outcome (entradaDaEtiqueta): the box's entry it follows, the outcome
+    // ('I', 'F', 'V' as the production-log row keeps it), its reason and the layout parameters the
+    // label got ("NAME=value" lines). numeroAlibiCaixa 0: an entry of a weighing.
+    std::int64_t numeroAlibiCaixa = 0;
+    QString situacaoEtiqueta;
+    QString motivoEtiqueta;
+    QString valoresEtiqueta;
+    bool daEtiqueta() const { return numeroAlibiCaixa != 0; }
 };
 
+inline const QString kResultadoEtiqueta = QStringLiteral("Etiqueta da caixa");
+
+// The entry of a box's label outcome, to follow the box's entry `caixa` (of a recorded box): the box's
+// station, line, pre-label, box number, production-log row and lot entry, its server time (the label
+// is the weighing's: the server's clock is not read again for it), the station's clock now.
+EntradaPesagem entradaDaEtiqueta(const EntradaPesagem& caixa, const QString& situacao, const QString& motivo,
+                                 const QString& valores);
+
 // The bytes the hash and the MAC cover (besides the previous hash): every field but hash and mac,
-// weights to the gram and times to the second, so that both back ends give them back the same.
+// weights to the gram and times to the second, so that both back ends give them back the same. The
+// label outcome's fields only on such an entry, so that the entries written before they existed
+// keep their hashes.
 QByteArray conteudoCanonico(const EntradaPesagem& e);
 QString hashEntrada(const QString& hashAnterior, const EntradaPesagem& e);
 QString macEntrada(const QByteArray& chave, const QString& hashAnterior, const EntradaPesagem& e);
@@ -78,12 +96,25 @@ public:
     RegistroPesagem(const RegistroPesagem&) = delete;
     RegistroPesagem& operator=(const RegistroPesagem&) = delete;
 
+    // The read of the station's last entry (its number and hash), ready to be opened with the
+    // caller's other reads of the same transaction (TQuery::openTogether): gravar then takes it
+    // instead of a round trip of its own. What it read holds only in that transaction: a caller whose
+    // transaction ends before gravar calls this again, which drops it.
+    TQuery& ultimaEntrada();
+
     // Numbers, chains, signs and inserts the entry (estacao, numero, hash and mac are filled in), in
-    // the caller's transaction. Throws DatabaseError; on a server a failing insert is raised by the
-    // transaction's next statement or its commit.
+    // the caller's transaction, after the station's last entry as read in it (by ultimaEntrada's
+    // query when it was opened, else now). Throws DatabaseError; on a server a failing insert is
+    // raised by the transaction's next statement or its commit.
     void gravar(EntradaPesagem& e);
+    // The same after `anterior`, an entry of this station the caller knows to be its last committed
+    // one (the box it just recorded), without reading it again. Should another entry have followed it
+    // meanwhile, the unique rule of the numbers refuses this one (with the transaction).
+    void gravarApos(EntradaPesagem& e, const EntradaPesagem& anterior);
 
 private:
+    void inserir(EntradaPesagem& e, std::int64_t numeroAnterior, const QString& hashAnterior);
+
     QString m_estacao;
     QByteArray m_chave;
     std::unique_ptr<TQuery> m_ultima;

@@ -11,7 +11,7 @@ namespace {
 
 // The schema this program creates and works with. Raise it with every change to schema.sql that a
 // file already in use needs, and add the step that brings a file of the previous version up to it.
-constexpr int kSchemaVersion = 7;
+constexpr int kSchemaVersion = 8;
 
 // The running totals of lot entries (tables, the triggers that keep them, and the statements that
 // sum them from the rows): part of a new database, and the step to version 3.
@@ -31,7 +31,8 @@ const char* const kUpgradeSteps[] = {"schema.sql",
                                      "upgrade_sucesso_unico.sql",
                                      "upgrade_pre_etiqueta_separada.sql",
                                      "upgrade_lotes_do_dia.sql",
-                                     kWeighingRecord};
+                                     kWeighingRecord,
+                                     "upgrade_registro_etiqueta.sql"};
 static_assert(std::size(kUpgradeSteps) == kSchemaVersion);
 
 QString fileScript(const char* name) {

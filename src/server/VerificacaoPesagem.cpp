@@ -14,7 +14,8 @@ const QString kColunas = QStringLiteral(
     "r.estacao, r.numero_alibi, r.data_servidor, r.relogio_estacao, r.id_linha_producao,"
     " r.id_parametro_balanca_item, r.leitura, r.quadros_balanca, r.peso_bruto, r.tara, r.peso_liquido,"
     " r.unidade, r.pre_etiqueta, r.numero_caixa, r.codigo_resultado, r.id_producao_automatica,"
-    " r.id_lote_entrada, r.hash, r.mac");
+    " r.id_lote_entrada, r.hash, r.mac, r.numero_alibi_caixa, r.situacao_etiqueta, r.motivo_etiqueta,"
+    " r.valores_etiqueta");
 
 // The entries of a station with what their production-log row and lot entry say.
 const QString kSqlEntradas =
@@ -59,8 +60,30 @@ QString kg(const std::optional<double>& v) {
     return v ? QString::number(*v, 'f', 3) : QStringLiteral("nenhum");
 }
 
+// What is wrong with an entry of a label outcome: it must follow an earlier entry of a weighing of the
+// same box (the same production-log row, lot entry and box number); empty when it does.
+QString desacordoEtiqueta(const QString& banco, const EntradaPesagem& e) {
+    const std::optional<EntradaPesagem> caixa =
+        e.numeroAlibiCaixa < e.numero ? entradaPesagem(banco, e.estacao, e.numeroAlibiCaixa) : std::nullopt;
+    if (!caixa || caixa->daEtiqueta())
+        return QStringLiteral(
+                   "a etiqueta da entrada %1 diz ser da entrada %2, que não é uma pesagem anterior")
+            .arg(e.numero)
+            .arg(e.numeroAlibiCaixa);
+    if (caixa->idProducaoAutomatica != e.idProducaoAutomatica || caixa->idLoteEntrada != e.idLoteEntrada ||
+        caixa->numeroCaixa != e.numeroCaixa)
+        return QStringLiteral("a etiqueta da entrada %1 é da caixa \"%2\", a entrada %3 da caixa \"%4\"")
+            .arg(e.numero)
+            .arg(e.numeroCaixa)
+            .arg(caixa->numero)
+            .arg(caixa->numeroCaixa);
+    return {};
+}
+
 // What the entry's production-log row and lot entry contradict in it; empty when they agree.
-QString desacordo(const TQuery& q, const EntradaPesagem& e) {
+QString desacordo(const QString& banco, const TQuery& q, const EntradaPesagem& e) {
+    if (e.daEtiqueta())
+        return desacordoEtiqueta(banco, e);
     if (e.idProducaoAutomatica != 0) {
         if (q.fieldByName(QStringLiteral("pa_id")).isNull())
             return QStringLiteral("o registro de produção %1 da entrada não existe")
@@ -104,6 +127,47 @@ std::optional<QString> hashAnterior(const QString& banco, const QString& estacao
     return anterior ? std::optional<QString>(anterior->hash) : std::nullopt;
 }
 
+// Opens the station's entries that `q` selects (its text names the record "r"), within the filter's
+// days, in their order.
+void abrirDaEstacao(TQuery& q, const QString& estacao, const FiltroPesagem& filtro) {
+    if (filtro.de)
+        q.addSql(QStringLiteral("   and r.data_servidor >= :de"));
+    if (filtro.ate)
+        q.addSql(QStringLiteral("   and r.data_servidor < :ate"));
+    q.addSql(QStringLiteral(" order by r.numero_alibi"));
+    q.paramByName(QStringLiteral("estacao")).setAsString(estacao);
+    if (filtro.de)
+        q.paramByName(QStringLiteral("de")).setAsDateTime(*filtro.de);
+    if (filtro.ate)
+        q.paramByName(QStringLiteral("ate")).setAsDateTime(*filtro.ate + 1); // the last day whole
+    q.open();
+}
+
+// A box whose label outcome is known (its production-log row says 'I', 'F' or 'V') without the entry
+// of that outcome, among the boxes weighed since the station's first such entry (the boxes recorded
+// before the record kept label outcomes have none): the newest entries were removed. The outcome's
+// entry commits with the outcome itself, so a row that says it has it.
+QString etiquetaSemEntrada(const QString& banco, const QString& estacao, const FiltroPesagem& filtro) {
+    TQuery q(banco);
+    q.setSql(QStringLiteral(
+        "select r.numero_alibi, r.numero_caixa, pa.situacao_etiqueta from kapro_pcp.registro_pesagem r"
+        "  join kapro_pcp.producao_automatica pa on pa.id_producao_automatica = r.id_producao_automatica"
+        " where r.estacao = :estacao and r.numero_alibi_caixa is null and r.id_lote_entrada is not null"
+        "   and pa.situacao_etiqueta in ('I', 'F', 'V')"
+        "   and r.numero_alibi > (select min(s.numero_alibi_caixa) from kapro_pcp.registro_pesagem s"
+        "                          where s.estacao = :estacao)"
+        "   and not exists (select 1 from kapro_pcp.registro_pesagem s"
+        "                    where s.estacao = :estacao and s.numero_alibi_caixa = r.numero_alibi)"));
+    abrirDaEstacao(q, estacao, filtro);
+    if (q.isEmpty())
+        return {};
+    return QStringLiteral("a etiqueta da caixa %1 (entrada %2) da estação %3 tem a situação %4 e nenhuma "
+                          "entrada no registro")
+        .arg(texto(q, "numero_caixa"))
+        .arg(id(q, "numero_alibi"))
+        .arg(estacao, texto(q, "situacao_etiqueta"));
+}
+
 // A box the station recorded since its first entry (within the filter) without an entry: the newest
 // entries were removed, which no chain shows by itself.
 QString caixaSemEntrada(const QString& banco, const QString& estacao, double desde,
@@ -141,17 +205,7 @@ void verificarEstacao(const QString& banco, const QString& estacao, const Filtro
     }
     TQuery q(banco);
     q.setSql(kSqlEntradas);
-    if (filtro.de)
-        q.addSql(QStringLiteral("   and r.data_servidor >= :de"));
-    if (filtro.ate)
-        q.addSql(QStringLiteral("   and r.data_servidor < :ate"));
-    q.addSql(QStringLiteral(" order by r.numero_alibi"));
-    q.paramByName(QStringLiteral("estacao")).setAsString(estacao);
-    if (filtro.de)
-        q.paramByName(QStringLiteral("de")).setAsDateTime(*filtro.de);
-    if (filtro.ate)
-        q.paramByName(QStringLiteral("ate")).setAsDateTime(*filtro.ate + 1);
-    q.open();
+    abrirDaEstacao(q, estacao, filtro);
     if (q.isEmpty())
         return;
     std::optional<double> primeiraData;
@@ -185,7 +239,7 @@ void verificarEstacao(const QString& banco, const QString& estacao, const Filtro
         else if (e.mac != macEntrada(k, anterior, e))
             r.falha = QStringLiteral("o MAC não confere: a entrada não foi gravada com a chave da estação");
         else
-            r.falha = desacordo(q, e);
+            r.falha = desacordo(banco, q, e);
         if (!r.integro()) {
             r.entrada = e;
             return;
@@ -195,6 +249,8 @@ void verificarEstacao(const QString& banco, const QString& estacao, const Filtro
     }
     r.falha = caixaSemEntrada(banco, estacao, filtro.de ? std::max(*filtro.de, *primeiraData) : *primeiraData,
                               filtro.ate ? std::optional<double>(*filtro.ate + 1) : std::nullopt);
+    if (r.integro())
+        r.falha = etiquetaSemEntrada(banco, estacao, filtro);
 }
 
 // The entries of a station that `condicao` (on :valor) selects, in their order.
@@ -236,6 +292,10 @@ EntradaPesagem lerEntrada(const TQuery& q) {
     e.idLoteEntrada = id(q, "id_lote_entrada");
     e.hash = texto(q, "hash");
     e.mac = texto(q, "mac");
+    e.numeroAlibiCaixa = id(q, "numero_alibi_caixa");
+    e.situacaoEtiqueta = texto(q, "situacao_etiqueta");
+    e.motivoEtiqueta = texto(q, "motivo_etiqueta");
+    e.valoresEtiqueta = texto(q, "valores_etiqueta");
     return e;
 }
 

@@ -155,7 +155,9 @@ TEST_F(StatusNoTrabalhador, ALabelThatLeftIsNeverAFailure) {
     std::vector<SaidaEtiqueta> saidas;
     TEtiqueta e = pedido(QStringLiteral("CX1"));
     e.avisos.antesDoEnvio = [&] { naImpressora.push_back(sim.etiquetas().size()); };
-    e.avisos.aoConcluir = [&](SaidaEtiqueta saida, const QString&) { saidas.push_back(saida); };
+    e.avisos.aoConcluir = [&](SaidaEtiqueta saida, const QString&, const QString&) {
+        saidas.push_back(saida);
+    };
     ASSERT_TRUE(t.rodar(e));
     EXPECT_EQ(naImpressora, std::vector<std::size_t>{0});
     EXPECT_EQ(saidas, std::vector<SaidaEtiqueta>{SaidaEtiqueta::Impressa});

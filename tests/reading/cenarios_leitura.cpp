@@ -629,9 +629,15 @@ TEST_P(CenariosLeitura, WritesWhatThePlantSays) {
         });
     EXPECT_TRUE(registro.integro()) << registro.falha.toStdString();
     EXPECT_EQ(
-        db.count(QStringLiteral("kapro_pcp.registro_pesagem"), QStringLiteral("id_lote_entrada is not null")),
+        db.count(QStringLiteral("kapro_pcp.registro_pesagem"),
+                 QStringLiteral("id_lote_entrada is not null and numero_alibi_caixa is null")),
         db.count(QStringLiteral("kapro_pcp.lote_entrada"),
                  QStringLiteral("producao = 1 and nome_terminal is not null"))); // not another station's
+    // Every box whose label's outcome is known has that outcome's entry, and only those.
+    EXPECT_EQ(db.count(QStringLiteral("kapro_pcp.registro_pesagem"),
+                       QStringLiteral("numero_alibi_caixa is not null")),
+              db.count(QStringLiteral("kapro_pcp.producao_automatica"),
+                       QStringLiteral("situacao_etiqueta in ('I', 'F', 'V')")));
     for (const TEtiqueta& etq : etiquetas)
         EXPECT_EQ(db.scalar(QStringLiteral("select numero_caixa from kapro_pcp.registro_pesagem "
                                            "where numero_alibi = :n"),

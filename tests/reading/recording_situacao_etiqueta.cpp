@@ -4,6 +4,8 @@
 #include "checks_ambiente.h"
 #include "reading/Reimpressao.h"
 #include "reading/SituacaoEtiqueta.h"
+#include "server/RegistroPesagem.h"
+#include "server/VerificacaoPesagem.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +28,8 @@ protected:
 
     // The thread prints for real, with the fixture's ZPL layout, on the simulated printer. It
     // records the box row's state as the worker starts: the reading has committed by then.
-    TThreadLeitura& iniciarImprimindo() {
-        const Id layout = db.layout();
+    TThreadLeitura& iniciarImprimindo(const Row& layoutDaEtiqueta = {}) {
+        const Id layout = db.layout(layoutDaEtiqueta);
         auto& t = iniciar();
         t.criarEtiqueta = [this, layout, &t](const TEtiqueta& e) {
             situacaoAoPedir = situacao(t.vIdProducaoEtiqueta);
@@ -95,6 +97,50 @@ TEST_F(SituacaoEtiquetaTest, PaperOutFailsEveryBoxAndShowsOnTheProgressTextThenT
     EXPECT_EQ(painel.progresso.last(), QStringLiteral("ERP Disponível - Aguardando..."));
 }
 
+// Each box's label outcome follows the box's entry in the weighing record, in the station's chain:
+// failed with the printer's condition (no layout reached, no values), printed with the values the
+// layout got (the alibi number the label printed among them). The record verifies whole.
+TEST_F(SituacaoEtiquetaTest, EachOutcomeFollowsItsBoxInTheWeighingRecordWithTheLabelsValues) {
+    const auto b = db.basicPlant();
+    auto& t = iniciarImprimindo(
+        {{"sql", "SELECT :NUMERO_CAIXA NUMERO_CAIXA, :NUMERO_ALIBI NUMERO_ALIBI FROM DUAL"}});
+    const struct {
+        sim::EstadoImpressora impressora;
+        const char* situacao;
+        const char* motivo;
+    } caixas[] = {{sim::EstadoImpressora::SemPapel, "F", "sem papel"},
+                  {sim::EstadoImpressora::Pronta, "I", ""}};
+    std::int64_t numero = 0;
+    for (const auto& c : caixas) {
+        SCOPED_TRACE(c.situacao);
+        impressora.definirEstado(c.impressora);
+        ASSERT_EQ(ler(numero == 0 ? b.preEtiqueta : db.preEtiqueta(), 25), QString());
+        const std::int64_t caixa = t.vNumeroAlibi.toInt64();
+        EXPECT_EQ(caixa, numero + 1);
+        const std::optional<server::EntradaPesagem> e =
+            server::entradaPesagem(QStringLiteral("Data_Base"), NomeEstacao(), caixa + 1);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->numeroAlibiCaixa, caixa);
+        EXPECT_EQ(e->situacaoEtiqueta, QLatin1String(c.situacao));
+        EXPECT_EQ(e->motivoEtiqueta, QString::fromUtf8(c.motivo));
+        EXPECT_EQ(e->numeroCaixa, t.vNumeroCaixa);
+        EXPECT_EQ(e->idProducaoAutomatica, t.vIdProducaoEtiqueta.toInt64());
+        if (*c.motivo)
+            EXPECT_EQ(e->valoresEtiqueta, QString());
+        else
+            EXPECT_EQ(e->valoresEtiqueta.split(u'\n'),
+                      (QStringList{QStringLiteral("NUMERO_CAIXA=") + t.vNumeroCaixa,
+                                   QStringLiteral("NUMERO_ALIBI=%1").arg(caixa)}));
+        numero = caixa + 1;
+    }
+    const server::ResultadoVerificacao r =
+        server::verificarRegistroPesagem(QStringLiteral("Data_Base"), {}, [](const QString& estacao) {
+            return server::lerChavePesagem(server::caminhoChavePesagem(QString(), estacao));
+        });
+    EXPECT_TRUE(r.integro()) << r.falha.toStdString();
+    EXPECT_EQ(r.entradas, 4);
+}
+
 // A worker that never reports back leaves the box as a killed station does: recorded, pending.
 TEST_F(SituacaoEtiquetaTest, AStartFindsOnlyThisStationsBoxesLeftPending) {
     const auto b = db.basicPlant();
@@ -132,6 +178,21 @@ TEST_F(SituacaoEtiquetaTest, AStartMarksASentLabelToBeCheckedAndOnlyAnUnsentOneF
     EXPECT_EQ(situacao(enviada).toString(), etiqueta::kVerificar);
     EXPECT_EQ(situacao(enviada, "motivo_etiqueta").toString(), etiqueta::kMotivoEnviadaInterrompida);
     EXPECT_EQ(situacao(naoEnviada).toString(), etiqueta::kFalhou);
+    // The marks are the boxes' outcomes in the weighing record too, each after the record's last entry.
+    for (const auto& [id, marca] :
+         {std::pair{enviada, etiqueta::kVerificar}, {naoEnviada, etiqueta::kFalhou}})
+        EXPECT_EQ(db.count(QStringLiteral("kapro_pcp.registro_pesagem"),
+                           QStringLiteral("id_producao_automatica = %1 and situacao_etiqueta = '%2' and "
+                                          "numero_alibi_caixa is not null")
+                               .arg(id.toInt64())
+                               .arg(marca)),
+                  1);
+    const server::ResultadoVerificacao v =
+        server::verificarRegistroPesagem(QStringLiteral("Data_Base"), {}, [](const QString& estacao) {
+            return server::lerChavePesagem(server::caminhoChavePesagem(QString(), estacao));
+        });
+    EXPECT_TRUE(v.integro()) << v.falha.toStdString();
+    EXPECT_EQ(v.entradas, 4);
 }
 
 // Through the real worker and printer: 'E' is on the row, committed, before the printer has the

@@ -180,4 +180,44 @@ TEST_F(KaproDbTool, SequenceGrowsAtEveryRunOfTheDemoDatabase) {
         QStringLiteral("N\n41\n"));
 }
 
+// alibi archive copies the entries older than the kept months to a new file with the chain's closing
+// hash; with none that old it writes nothing, says so and succeeds.
+TEST_F(KaproDbTool, AlibiArchiveWritesOnlyWhenAnEntryIsOldEnough) {
+    const QString db = path("registro.db");
+    ASSERT_EQ(kaproDb({QStringLiteral("init"), db}).status, 0);
+    const struct {
+        const char* nome;
+        const char* dataServidor; // of the station's one entry; nullptr: none
+        bool arquivado;
+    } casos[] = {{"empty record", nullptr, false},
+                 {"entry of today", "sysdate", false},
+                 {"entry of a year ago", "sysdate - 365", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.dataServidor) {
+            ASSERT_EQ(kaproDb({QStringLiteral("sql"), db,
+                               QStringLiteral("insert into kapro_pcp.registro_pesagem (estacao, numero_alibi,"
+                                              " data_servidor, relogio_estacao, codigo_resultado, hash, mac)"
+                                              " values ('E1', 1, %1, %1, 'Gerado Lote Entrada', 'h1', 'm1')")
+                                   .arg(QLatin1String(c.dataServidor))})
+                          .status,
+                      0);
+        }
+        const QString arquivo = path(c.nome);
+        const ToolRun r = kaproDb({QStringLiteral("alibi"), QStringLiteral("archive"), db, arquivo});
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(QFileInfo::exists(arquivo), c.arquivado);
+        if (c.arquivado) {
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll().contains("\"hash_de_fechamento\":\"h1\""));
+        } else {
+            EXPECT_TRUE(r.out.contains(QStringLiteral("nada arquivado"))) << r.out.toStdString();
+        }
+        if (c.dataServidor) { // the next case starts from an empty record again
+            ASSERT_EQ(kaproDb({QStringLiteral("init"), db, QStringLiteral("--force")}).status, 0);
+        }
+    }
+}
+
 } // namespace

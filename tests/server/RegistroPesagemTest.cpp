@@ -45,12 +45,14 @@ protected:
     }
 
     // A box of `kg` net recorded with its entry, as the reading records it: lot entry, log row, entry.
-    std::int64_t caixa(server::RegistroPesagem& registro, double kg) {
+    // `situacao`: the label outcome its row keeps.
+    server::EntradaPesagem caixa(server::RegistroPesagem& registro, double kg, const char* situacao = "P") {
         const Id lote = db.loteEntrada({{"peso", kg},
                                         {"tara_total", 0.8},
                                         {"nome_terminal", kEstacao},
                                         {"numero_caixa", QStringLiteral("CX%1").arg(kg)}});
-        const Id log = db.producaoAutomatica({{"id_lote_entrada", lote}, {"string_plc", "leitura"}});
+        const Id log = db.producaoAutomatica(
+            {{"id_lote_entrada", lote}, {"string_plc", "leitura"}, {"situacao_etiqueta", situacao}});
         server::EntradaPesagem e;
         e.dataServidor = 46000.5;
         e.relogioEstacao = 46000.5;
@@ -65,13 +67,26 @@ protected:
         e.idProducaoAutomatica = log;
         e.idLoteEntrada = lote;
         registro.gravar(e);
-        return e.numero;
+        return e;
     }
 
     void tresCaixas() {
         server::RegistroPesagem registro(QStringLiteral("Data_Base"), kEstacao, m_chave);
         for (const double kg : {10.0, 11.0, 12.0})
             caixa(registro, kg);
+    }
+
+    // Three boxes, each followed by its printed label's entry: entries 1 (box CX10), 2 (its label),
+    // 3 (CX11), 4, 5 (CX12), 6.
+    void tresCaixasComEtiquetas() {
+        server::RegistroPesagem registro(QStringLiteral("Data_Base"), kEstacao, m_chave);
+        for (const double kg : {10.0, 11.0, 12.0}) {
+            const server::EntradaPesagem c = caixa(registro, kg, "I");
+            server::EntradaPesagem etiqueta = server::entradaDaEtiqueta(
+                c, QStringLiteral("I"), QString(),
+                QStringLiteral("NUMERO_CAIXA=%1\nNUMERO_ALIBI=%2").arg(c.numeroCaixa).arg(c.numero));
+            registro.gravarApos(etiqueta, c);
+        }
     }
 
     server::ResultadoVerificacao verificar(const QByteArray& chave) {
@@ -86,12 +101,12 @@ protected:
 
 TEST_F(RegistroPesagemTest, EntriesAreNumberedWithoutGapsAndARolledBackOneLeavesNone) {
     server::RegistroPesagem registro(QStringLiteral("Data_Base"), kEstacao, m_chave);
-    EXPECT_EQ(caixa(registro, 10), 1);
+    EXPECT_EQ(caixa(registro, 10).numero, 1);
     {
         Transaction desfeita;
-        EXPECT_EQ(caixa(registro, 11), 2);
+        EXPECT_EQ(caixa(registro, 11).numero, 2);
     } // rolled back
-    EXPECT_EQ(caixa(registro, 12), 2);
+    EXPECT_EQ(caixa(registro, 12).numero, 2);
     const server::ResultadoVerificacao r = verificar(m_chave);
     EXPECT_TRUE(r.integro()) << r.falha.toStdString();
     EXPECT_EQ(r.entradas, 2);
@@ -120,12 +135,36 @@ TEST_F(RegistroPesagemTest, TheTableRefusesChangesAndRemovals) {
     }
 }
 
+// A label's entry follows its box's in the chain; one written after an entry that is no longer the
+// station's last (a lost race, a stale view) is refused by the unique rule of the numbers.
+TEST_F(RegistroPesagemTest, LabelEntriesFollowTheirBoxesAndAStaleLastEntryIsRefused) {
+    tresCaixasComEtiquetas();
+    const server::ResultadoVerificacao r = verificar(m_chave);
+    EXPECT_TRUE(r.integro()) << r.falha.toStdString();
+    EXPECT_EQ(r.entradas, 6);
+
+    server::RegistroPesagem registro(QStringLiteral("Data_Base"), kEstacao, m_chave);
+    const server::EntradaPesagem caixa5 = *server::entradaPesagem(QStringLiteral("Data_Base"), kEstacao, 5);
+    server::EntradaPesagem tardia =
+        server::entradaDaEtiqueta(caixa5, QStringLiteral("V"), QString(), QString());
+    EXPECT_THROW(
+        {
+            Transaction transacao;
+            registro.gravarApos(tardia, caixa5); // number 6 is taken
+            transacao.commit();
+        },
+        DatabaseError);
+    EXPECT_EQ(db.count(QStringLiteral("kapro_pcp.registro_pesagem")), 6);
+}
+
 struct Violacao {
     const char* nome;
-    const char* sql;   // raw, past the guards; %1 the table
-    bool outraChave;   // verified with another station's key
-    int entrada;       // the entry reported first
-    const char* falha; // the start of the reported fault
+    const char* sql;             // raw, past the guards; %1 the table
+    bool outraChave;             // verified with another station's key
+    int entrada;                 // the entry reported first
+    const char* falha;           // the start of the reported fault
+    bool comEtiquetas = false;   // on tresCaixasComEtiquetas
+    std::int64_t etiquetaDe = 0; // a label entry of box CX12 added, signed, saying it is this entry's
 };
 
 const Violacao kViolacoes[] = {
@@ -140,14 +179,35 @@ const Violacao kViolacoes[] = {
      false, 2, "o hash não confere"},
     {"DeletedNewestEntry", "DELETE FROM %1 WHERE numero_alibi = 3", false, 0, "a caixa CX12"},
     {"WrongKey", nullptr, true, 1, "o MAC não confere"},
+    {"TamperedLabelOutcome", "UPDATE %1 SET situacao_etiqueta = 'F' WHERE numero_alibi = 4", false, 4,
+     "o hash não confere", true},
+    {"TamperedLabelValues", "UPDATE %1 SET valores_etiqueta = 'NUMERO_ALIBI=9' WHERE numero_alibi = 2", false,
+     2, "o hash não confere", true},
+    {"DeletedLabelEntry", "DELETE FROM %1 WHERE numero_alibi = 4", false, 5, "falta a entrada 4", true},
+    {"DeletedNewestLabelEntry", "DELETE FROM %1 WHERE numero_alibi = 6", false, 0,
+     "a etiqueta da caixa CX12 (entrada 5)", true},
+    {"LabelEntryOfAnotherBox", nullptr, false, 7, "a etiqueta da entrada 7 é da caixa \"CX12\", a entrada 1",
+     true, 1},
+    {"LabelEntryOfALabelEntry", nullptr, false, 7, "a etiqueta da entrada 7 diz ser da entrada 6", true, 6},
+    {"LabelEntryOfALaterEntry", nullptr, false, 7, "a etiqueta da entrada 7 diz ser da entrada 8", true, 8},
 };
 
 class ViolacaoTest : public RegistroPesagemTest, public ::testing::WithParamInterface<Violacao> {};
 
 TEST_P(ViolacaoTest, TheVerifierFindsItAtTheEntryWhereItHappened) {
     const Violacao& v = GetParam();
-    tresCaixas();
-    if (v.sql) {
+    if (v.comEtiquetas)
+        tresCaixasComEtiquetas();
+    else
+        tresCaixas();
+    if (v.etiquetaDe != 0) {
+        // Written with the key, as a faulty writer would: only what it links to gives it away.
+        server::RegistroPesagem registro(QStringLiteral("Data_Base"), kEstacao, m_chave);
+        server::EntradaPesagem e = server::entradaDaEtiqueta(
+            *server::entradaPesagem(QStringLiteral("Data_Base"), kEstacao, 5), QStringLiteral("I"), {}, {});
+        e.numeroAlibiCaixa = v.etiquetaDe;
+        registro.gravar(e);
+    } else if (v.sql) {
         semProtecao(db, QString::fromLatin1(v.sql));
     } else if (!v.outraChave) {
         // The weight changed and the chain rebuilt from there, as one who can read the code but not

@@ -201,6 +201,11 @@ const char* const kAddedByVersion[] = {
     "DROP INDEX \"kapro_pcp.ix_lote_separacao_dia_sequencia\";",
     // 7: the weighing record
     "DROP TABLE \"kapro_pcp.registro_pesagem\";",
+    // 8: the label outcome in the weighing record
+    "ALTER TABLE \"kapro_pcp.registro_pesagem\" DROP COLUMN numero_alibi_caixa;"
+    "ALTER TABLE \"kapro_pcp.registro_pesagem\" DROP COLUMN situacao_etiqueta;"
+    "ALTER TABLE \"kapro_pcp.registro_pesagem\" DROP COLUMN motivo_etiqueta;"
+    "ALTER TABLE \"kapro_pcp.registro_pesagem\" DROP COLUMN valores_etiqueta;",
 };
 
 // A file of each earlier version, upgraded, has the schema of a new file.

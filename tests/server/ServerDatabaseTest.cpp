@@ -208,13 +208,18 @@ QString schemaOf(const QString& database) {
     return lines;
 }
 
-// Takes a new database back to what an earlier version of the program left: without the weighing record
-// (before version 7), with the day's lots indexed by day and product alone (before version 6), without the
-// index of the day's separated pre-labels (before version 5), without the unique rule of success rows (before
-// version 4), without the running totals (before version 3), without the label outcome (before
-// version 2), and with an older program's routines (one conversion missing).
+// Takes a new database back to what an earlier version of the program left: without the label outcome in
+// the weighing record (version 7), without the weighing record (before version 7), with the day's lots
+// indexed by day and product alone (before version 6), without the index of the day's separated pre-labels
+// (before version 5), without the unique rule of success rows (before version 4), without the running totals
+// (before version 3), without the label outcome (before version 2), and with an older program's routines (one
+// conversion missing).
 QString asVersion(int version) {
     QString sql = QStringLiteral("DROP FUNCTION kapro_nls.texto(numeric);");
+    if (version == 7)
+        sql += QStringLiteral("ALTER TABLE kapro_pcp.registro_pesagem DROP COLUMN numero_alibi_caixa, "
+                              "DROP COLUMN situacao_etiqueta, DROP COLUMN motivo_etiqueta, "
+                              "DROP COLUMN valores_etiqueta;");
     if (version < 7)
         sql += QStringLiteral("DROP TABLE kapro_pcp.registro_pesagem;"
                               "DROP FUNCTION kapro_pcp.registro_pesagem_so_inclusoes;");

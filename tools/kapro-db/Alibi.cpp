@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <stdexcept>
 
 namespace kapro::tool {
@@ -57,7 +59,45 @@ QString quadroLegivel(const QByteArray& quadro) {
     return quadro.isEmpty() ? QString() : u'"' + QString::fromLatin1(quadro) + u'"';
 }
 
-// What the box's label printed, as its lot entry and production-log row keep it.
+// The label outcome's entry of a box's entry; nullopt when it has none (yet).
+std::optional<server::EntradaPesagem> entradaDaEtiqueta(const server::EntradaPesagem& caixa) {
+    TQuery q(kBase);
+    q.setSql(
+        QStringLiteral("select numero_alibi from kapro_pcp.registro_pesagem"
+                       " where estacao = :estacao and numero_alibi_caixa = :numero order by numero_alibi"));
+    q.paramByName(QStringLiteral("estacao")).setAsString(caixa.estacao);
+    q.paramByName(QStringLiteral("numero")).setAsInteger(caixa.numero);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    return server::entradaPesagem(kBase, caixa.estacao, q.field(0).asLargeInt());
+}
+
+// The layout parameters a label got, by name, from its outcome's entry ("NAME=value" lines).
+QList<QPair<QString, QString>> valoresDaEtiqueta(const server::EntradaPesagem& etiqueta) {
+    QList<QPair<QString, QString>> valores;
+    for (const QString& linha : etiqueta.valoresEtiqueta.split(u'\n', Qt::SkipEmptyParts))
+        valores.append({linha.section(u'=', 0, 0).toUpper(), linha.section(u'=', 1)});
+    return valores;
+}
+
+QString valorDe(const QList<QPair<QString, QString>>& valores, const char* nome) {
+    for (const auto& [n, v] : valores)
+        if (n == QLatin1String(nome))
+            return v;
+    return {};
+}
+
+QString textoSituacao(const QString& letra, const QString& motivo) {
+    static const QHash<QString, QString> situacoes = {{QStringLiteral("P"), QStringLiteral("pedida")},
+                                                      {QStringLiteral("E"), QStringLiteral("enviada")},
+                                                      {QStringLiteral("I"), QStringLiteral("impressa")},
+                                                      {QStringLiteral("F"), QStringLiteral("falhou")},
+                                                      {QStringLiteral("V"), QStringLiteral("verificar")}};
+    return situacoes.value(letra, letra) + (motivo.isEmpty() ? QString() : QStringLiteral(": ") + motivo);
+}
+
+// What the box's lot entry and production-log row keep of it.
 struct Etiqueta {
     bool existe = false;
     QString caixa;
@@ -93,15 +133,8 @@ Etiqueta etiquetaDaCaixa(const server::EntradaPesagem& e) {
     t.taraTotal = numero("tara_total");
     t.produto = q.fieldByName(QStringLiteral("codigo_produto")).asString();
     t.producao = formatDateTime(q.fieldByName(QStringLiteral("data_producao")).asDateTime());
-    static const QHash<QString, QString> situacoes = {{QStringLiteral("P"), QStringLiteral("pedida")},
-                                                      {QStringLiteral("E"), QStringLiteral("enviada")},
-                                                      {QStringLiteral("I"), QStringLiteral("impressa")},
-                                                      {QStringLiteral("F"), QStringLiteral("falhou")},
-                                                      {QStringLiteral("V"), QStringLiteral("verificar")}};
-    const QString letra = q.fieldByName(QStringLiteral("situacao_etiqueta")).asString();
-    const QString motivo = q.fieldByName(QStringLiteral("motivo_etiqueta")).asString();
-    t.situacao =
-        situacoes.value(letra, letra) + (motivo.isEmpty() ? QString() : QStringLiteral(": ") + motivo);
+    t.situacao = textoSituacao(q.fieldByName(QStringLiteral("situacao_etiqueta")).asString(),
+                               q.fieldByName(QStringLiteral("motivo_etiqueta")).asString());
     return t;
 }
 
@@ -125,37 +158,81 @@ QString conferencia(const QString& path, const server::EntradaPesagem& e) {
     }
 }
 
-void mostrar(const QString& path, const server::EntradaPesagem& e) {
-    const Etiqueta t = etiquetaDaCaixa(e);
+void mostrarEntradaDaEtiqueta(const QString& path, const server::EntradaPesagem& e) {
     printLine(QStringLiteral("Registro de pesagem: estação %1, entrada nº %2 (%3)")
                   .arg(e.estacao)
                   .arg(e.numero)
                   .arg(conferencia(path, e)));
-    linha(QString(), QStringLiteral("entrada"),
-          t.existe ? QStringLiteral("etiqueta (lote de entrada %1)").arg(e.idLoteEntrada) : QString());
-    linha(QStringLiteral("Alibi nº"), QString::number(e.numero),
-          t.existe ? QString::number(e.numero) : QString());
-    linha(QStringLiteral("Caixa"), e.numeroCaixa, t.caixa);
-    linha(QStringLiteral("Peso líquido"), kg(e.liquido), kg(t.liquido));
+    linha(QStringLiteral("Etiqueta da entrada nº"), QString::number(e.numeroAlibiCaixa));
+    linha(QStringLiteral("Caixa"), e.numeroCaixa);
+    linha(QStringLiteral("Situação"), textoSituacao(e.situacaoEtiqueta, e.motivoEtiqueta));
+    linha(QStringLiteral("Relógio da estação"), formatDateTime(e.relogioEstacao));
+    for (const auto& [nome, valor] : valoresDaEtiqueta(e))
+        linha(QStringLiteral("Parâmetro ") + nome, valor);
+    linha(QStringLiteral("Hash"), e.hash);
+    linha(QStringLiteral("MAC"), e.mac);
+}
+
+// A weighing's entry beside its label: what the label got (the parameters its layout was given, as the
+// label's outcome entry keeps them) and, where the layout had none, what the box's lot entry keeps.
+void mostrar(const QString& path, const server::EntradaPesagem& e) {
+    if (e.daEtiqueta()) {
+        mostrarEntradaDaEtiqueta(path, e);
+        return;
+    }
+    const Etiqueta t = etiquetaDaCaixa(e);
+    const std::optional<server::EntradaPesagem> etq = entradaDaEtiqueta(e);
+    const QList<QPair<QString, QString>> valores =
+        etq ? valoresDaEtiqueta(*etq) : QList<QPair<QString, QString>>();
+    const auto impresso = [&valores](const char* nome, const QString& doLote) {
+        const QString v = valorDe(valores, nome);
+        return v.isEmpty() ? doLote : v;
+    };
+    printLine(QStringLiteral("Registro de pesagem: estação %1, entrada nº %2 (%3)")
+                  .arg(e.estacao)
+                  .arg(e.numero)
+                  .arg(conferencia(path, e)));
+    QString cabecalho;
+    if (etq)
+        cabecalho = QStringLiteral("etiqueta (entrada nº %1)").arg(etq->numero);
+    else if (t.existe)
+        cabecalho = QStringLiteral("etiqueta (lote de entrada %1)").arg(e.idLoteEntrada);
+    linha(QString(), QStringLiteral("entrada"), cabecalho);
+    linha(QStringLiteral("Alibi nº"), QString::number(e.numero), valorDe(valores, "NUMERO_ALIBI"));
+    linha(QStringLiteral("Caixa"), e.numeroCaixa, impresso("NUMERO_CAIXA", t.caixa));
+    linha(QStringLiteral("Peso líquido"), kg(e.liquido), impresso("PESO_LIQUIDO", kg(t.liquido)));
     linha(QStringLiteral("Tara"), kg(e.tara),
-          t.existe ? kg(t.taraTotal) + QStringLiteral(" (caixa ") + kg(t.taraCaixa) + u')' : QString());
+          t.existe
+              ? kg(t.taraTotal) + QStringLiteral(" (caixa ") + impresso("TARA_CAIXA", kg(t.taraCaixa)) + u')'
+              : QString());
     linha(QStringLiteral("Peso bruto"), kg(e.bruto),
           t.liquido && t.taraCaixa ? kg(*t.liquido + *t.taraCaixa) : QString());
     linha(QStringLiteral("Unidade"), e.unidade);
     linha(QStringLiteral("Produto"), QString(), t.produto);
     linha(QStringLiteral("Data e hora (servidor)"), formatDateTime(e.dataServidor),
-          t.existe ? QStringLiteral("produção ") + t.producao : QString());
+          t.existe ? QStringLiteral("produção ") + impresso("DATA_PRODUCAO", t.producao) : QString());
     linha(QStringLiteral("Relógio da estação"), formatDateTime(e.relogioEstacao));
     linha(QStringLiteral("Linha de produção"), id(e.linha));
     linha(QStringLiteral("Item da balança"), id(e.itemBalanca));
     linha(QStringLiteral("Pré-etiqueta"), e.preEtiqueta);
     linha(QStringLiteral("Leitura"), e.leitura);
     linha(QStringLiteral("Quadro da balança"), quadroLegivel(e.quadros));
-    linha(QStringLiteral("Resultado"), e.resultado,
-          t.existe ? QStringLiteral("etiqueta ") + t.situacao : QString());
+    QString situacao;
+    if (etq)
+        situacao = QStringLiteral("etiqueta ") + textoSituacao(etq->situacaoEtiqueta, etq->motivoEtiqueta);
+    else if (t.existe)
+        situacao = QStringLiteral("etiqueta ") + t.situacao + QStringLiteral(" (registro de produção)");
+    linha(QStringLiteral("Resultado"), e.resultado, situacao);
     linha(QStringLiteral("Registro de produção"), id(e.idProducaoAutomatica));
     linha(QStringLiteral("Hash"), e.hash);
     linha(QStringLiteral("MAC"), e.mac);
+    if (valores.isEmpty())
+        return;
+    printLine(QStringLiteral("Parâmetros do layout da etiqueta (entrada nº %1, %2):")
+                  .arg(etq->numero)
+                  .arg(conferencia(path, *etq)));
+    for (const auto& [nome, valor] : valores)
+        linha(nome, valor);
 }
 
 QString estacaoUnica(const QString& pedida) {
@@ -257,6 +334,11 @@ int runAlibiArchive(const AlibiOptions& o) {
                           .arg(entradas.back().numero)
                           .arg(entradas.back().hash));
             total += static_cast<int>(entradas.size());
+        }
+        if (total == 0) {
+            printLine(QStringLiteral("Nenhuma entrada anterior a %1: nada arquivado, %2 não foi criado")
+                          .arg(formatDateTime(antesDe).left(10), o.file));
+            return 0;
         }
         QFile f(o.file);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(texto) != texto.size() ||

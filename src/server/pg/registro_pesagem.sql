@@ -20,6 +20,10 @@ CREATE TABLE IF NOT EXISTS kapro_pcp.registro_pesagem (
     id_lote_entrada numeric(18),
     hash text NOT NULL,
     mac text NOT NULL,
+    numero_alibi_caixa numeric(18),
+    situacao_etiqueta text,
+    motivo_etiqueta text,
+    valores_etiqueta text,
     CONSTRAINT uk_registro_pesagem_numero UNIQUE (estacao, numero_alibi)
 );
 CREATE INDEX IF NOT EXISTS ix_registro_pesagem_data ON kapro_pcp.registro_pesagem (estacao, data_servidor);

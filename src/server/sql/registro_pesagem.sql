@@ -25,6 +25,11 @@ CREATE TABLE IF NOT EXISTS "kapro_pcp.registro_pesagem" (
     id_lote_entrada INTEGER,
     hash TEXT NOT NULL,
     mac TEXT NOT NULL,
+    -- An entry of a box's label outcome (upgrade_registro_etiqueta.sql): the box's entry it follows.
+    numero_alibi_caixa INTEGER,
+    situacao_etiqueta TEXT,
+    motivo_etiqueta TEXT,
+    valores_etiqueta TEXT,
     CONSTRAINT "kapro_pcp.uk_registro_pesagem_numero" UNIQUE (estacao, numero_alibi)
 );
 CREATE INDEX IF NOT EXISTS "kapro_pcp.ix_registro_pesagem_data"
