@@ -1,7 +1,8 @@
 // Several stations working at once on one PostgreSQL server (KAPRO_BENCH_PG names a database there
 // whose role may create databases; `./run bench` starts a private cluster for it). BM_Stations/N
 // starts N stations, each a process of its own (this program again, with --station) with its own
-// connection, reading thread and label worker, as stations on a plant's computers are; they start
+// name (its row of peripheral parameters and its weighing record), connection, reading thread and
+// label worker, as stations on a plant's computers are; they start
 // together and put boxes of the default order of line 1 (whose open item holds the plant-year's lot
 // entries) through the pipeline back to back, each with its own pre-labels, on a plant-year database.
 // A box is timed from the reading handed to the thread until the thread is back at its reading source
@@ -53,6 +54,8 @@ const int kCaixas = bench::environmentInt("KAPRO_BENCH_STATION_BOXES", 300);
 constexpr int kPrimeiraPreEtiqueta = 900001; // the stations' pre-labels: kCaixas from here per station
 constexpr int kOutroProduto = 2100000;       // the scheduled order's pre-labels: this much further on
 constexpr int kEstacoesMaximo = 4;
+constexpr int kIdEstacoes = 1000; // the stations' rows of parameters: this plus 1 to kEstacoesMaximo
+const QString kNomeEstacao = QStringLiteral("BANCADA-"); // station k's name: this and k (1 on)
 constexpr int kRodadas[] = {1, 2, 4};
 constexpr int kRodadasAoTodo =
     1 + 2 * static_cast<int>(std::size(kRodadas)); // warm-up, same and different orders
@@ -156,6 +159,19 @@ public:
             QStringLiteral("SELECT %1 + i, 1, 2, 6, 'N', 0, localtimestamp FROM generate_series(0, %2) i; ")
                 .arg(kPrimeiraPreEtiqueta + kOutroProduto)
                 .arg(preEtiquetas - 1) +
+            // Every station's parameters: the demo plant's station's, under the station's name.
+            QStringLiteral("INSERT INTO kapro_pcp.parametro_balanca SELECT (jsonb_populate_record(p, "
+                           "jsonb_build_object('id_parametro_balanca', %1 + k, 'estacao', '%2' || k))).* "
+                           "FROM kapro_pcp.parametro_balanca p, generate_series(1, %3) k "
+                           "WHERE p.id_parametro_balanca = 1; "
+                           "INSERT INTO kapro_pcp.parametro_balanca_item SELECT (jsonb_populate_record(i, "
+                           "jsonb_build_object('id_parametro_balanca_item', i.id_parametro_balanca_item + "
+                           "%1 * k, 'id_parametro_balanca', %1 + k))).* "
+                           "FROM kapro_pcp.parametro_balanca_item i, generate_series(1, %3) k "
+                           "WHERE i.id_parametro_balanca = 1; ")
+                .arg(kIdEstacoes)
+                .arg(kNomeEstacao)
+                .arg(kEstacoesMaximo) +
             QStringLiteral("UPDATE kapro_pcp.item_tabela_pcp SET quantidade_produzir = 1e9 "
                            "WHERE id_item_tabela_pcp IN (1001, 1011); "
                            "UPDATE kapro_pcp.parametro_balanca SET porta_impressora_1 = '/dev/null'"));
@@ -194,6 +210,9 @@ Rodada rodar(const QString& conexao, int estacoes, bool diferentes) {
     for (int k = 0; k < estacoes; ++k) {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("ClientName"), kNomeEstacao + QString::number(k + 1));
+        p->setProcessEnvironment(ambiente);
         const bool programada = diferentes && k % 2 == 1;
         const int primeira = kPrimeiraPreEtiqueta + (programada ? kOutroProduto : 0) +
                              (g_rodada * kEstacoesMaximo + k) * kCaixas;
@@ -260,12 +279,12 @@ void BM_Stations(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qunsetenv("ClientName"); // the station is this computer, as in the demo plant
     const kapro::test::ChavePesagemDoTeste chave;
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if ((args.size() == 5 || args.size() == 6) && args[1] == u"--station")
         return estacao(args[2], args[3].toInt(), args[4].toLongLong(), args.size() == 6);
+    qunsetenv("ClientName"); // the plant-year's station is this computer, as in the demo plant
     benchmark::Initialize(&argc, argv);
     if (qEnvironmentVariable("KAPRO_BENCH_PG").isEmpty()) {
         std::fprintf(stderr,
