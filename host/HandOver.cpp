@@ -1,5 +1,7 @@
 #include "HandOver.h"
 
+#include "db/DatabaseError.h"
+#include "db/TDatabase.h"
 #include "db/TQuery.h"
 
 #include <algorithm>
@@ -56,10 +58,15 @@ int sessionCompany(const QString& databaseName, std::optional<int> requested) {
 }
 
 void setSessionCompany(const QString& databaseName, int company) {
-    TQuery q(databaseName);
-    q.setSql(QStringLiteral("BEGIN KAPRO.PKG_KAPRO.SET_EMPRESA(:empresa); END;"));
-    q.paramByName(QStringLiteral("empresa")).setAsFloat(company);
-    q.execSql();
+    const TDatabase* database = TDatabase::find(databaseName);
+    if (!database)
+        throw DatabaseError(QStringLiteral("Banco de dados não registrado: %1").arg(databaseName));
+    addSessionStep(database->handle(), [databaseName, company] {
+        TQuery q(databaseName);
+        q.setSql(QStringLiteral("BEGIN KAPRO.PKG_KAPRO.SET_EMPRESA(:empresa); END;"));
+        q.paramByName(QStringLiteral("empresa")).setAsFloat(company);
+        q.execSql();
+    });
 }
 
 } // namespace kapro::host

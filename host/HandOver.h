@@ -15,7 +15,8 @@ QList<QPair<QString, QString>> handOverParams(const HostOptions& options, const 
 // 0 when it has none. Throws DatabaseError.
 int sessionCompany(const QString& databaseName, std::optional<int> requested);
 // Makes `company` the session's current company (KAPRO.PKG_KAPRO.SET_EMPRESA), as the ERP does before
-// it hands its session over. Throws DatabaseError.
+// it hands its session over, now and on every new session of the connection after a lost one (a step
+// of the session: see addSessionStep). Throws DatabaseError.
 void setSessionCompany(const QString& databaseName, int company);
 
 // Replaces any stale marker rows by one row per parameter ("*BDE*" + name, value, order from 1),

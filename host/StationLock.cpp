@@ -1,5 +1,7 @@
 #include "StationLock.h"
 
+#include "db/DatabaseError.h"
+#include "db/TDatabase.h"
 #include "db/TQuery.h"
 #include "server/Server.h"
 
@@ -13,12 +15,10 @@ namespace kapro::host {
 namespace {
 
 [[noreturn]] void held(const QString& station, const QString& where) {
-    throw std::runtime_error(
-        QStringLiteral("a estação %1 já está em execução %2: um só kapro-host por estação "
-                       "e banco de dados (pare o outro antes, p. ex. systemctl --user "
-                       "stop kapro-station)")
-            .arg(station, where)
-            .toStdString());
+    throw DatabaseError(QStringLiteral("a estação %1 já está em execução %2: um só kapro-host por estação "
+                                       "e banco de dados (pare o outro antes, p. ex. systemctl --user "
+                                       "stop kapro-station)")
+                            .arg(station, where));
 }
 
 // A server's advisory locks are numbers: the station's name hashed to one, the same in every host.
@@ -37,11 +37,24 @@ QString stationOfThisSession() {
 
 StationLock::StationLock(const QString& path, const QString& databaseName, const QString& station) {
     if (isServerDatabase(path)) {
-        TQuery q(databaseName);
-        q.setSql(QStringLiteral("SELECT PG_TRY_ADVISORY_LOCK(%1) L FROM DUAL").arg(lockKey(station)));
-        q.open();
-        if (q.fieldByName(QStringLiteral("L")).asInteger() != 1)
-            held(station, QStringLiteral("neste banco de dados (outro kapro-host a atende)"));
+        const TDatabase* database = TDatabase::find(databaseName);
+        if (!database)
+            throw DatabaseError(QStringLiteral("Banco de dados não registrado: %1").arg(databaseName));
+        // The lock is the session's: a server restart or a lost connection drops it, so every new
+        // session of the connection takes it again before the station's statements run there. Another
+        // host that took the station meanwhile keeps it: this one's statements fail with the reason
+        // (not an outage), so its run stops and records nothing until the other host is gone.
+        addSessionStep(database->handle(), [databaseName, station, claimed = false]() mutable {
+            TQuery q(databaseName);
+            q.setSql(QStringLiteral("SELECT PG_TRY_ADVISORY_LOCK(%1) L FROM DUAL").arg(lockKey(station)));
+            q.open();
+            if (q.fieldByName(QStringLiteral("L")).asInteger() != 1)
+                held(station, claimed ? QStringLiteral("neste banco de dados: outro kapro-host a assumiu "
+                                                       "enquanto a conexão estava perdida, e esta estação "
+                                                       "parou de registrar caixas")
+                                      : QStringLiteral("neste banco de dados (outro kapro-host a atende)"));
+            claimed = true;
+        });
         return;
     }
     if (path == u":memory:")

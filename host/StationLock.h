@@ -13,8 +13,9 @@ namespace kapro::host {
 class StationLock {
 public:
     // Claims the station on the database: on a server, an advisory lock of the host's connection
-    // (`databaseName` is its TDatabase name); beside a database file, a lock file. Throws
-    // std::runtime_error, naming the station, when another host holds it.
+    // (`databaseName` is its TDatabase name), taken again on every new session of the connection;
+    // beside a database file, a lock file. Throws DatabaseError, naming the station, when another
+    // host holds it (on a new session: the statement that opened it fails so).
     StationLock(const QString& path, const QString& databaseName, const QString& station);
 
 private:

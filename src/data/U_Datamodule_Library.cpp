@@ -74,8 +74,8 @@ void TDataModule_Library::SetEmpresa(double codigo_empresa) {
 }
 
 void TDataModule_Library::Database1AfterConnect(TDatabase& sender) {
-    // The statements run on the connection sender has just opened, reached through a name of its
-    // own: sender is still inside its open() (which holds its connect lock) while this runs.
+    // The statements run on the session sender has just opened (first or again, after a lost one),
+    // reached through a name of its own: sender may be inside its open(), which holds its connect lock.
     TDatabase sessao(sender.databaseName() + QStringLiteral("$AfterConnect"));
     sessao.adoptHandle(sender.handle()); // adopted, so never closed by sessao
     TQuery q(sessao.databaseName());

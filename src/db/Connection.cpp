@@ -198,12 +198,44 @@ QString databaseNameOf(DbHandle handle) {
     return db::connectionFor(handle)->path();
 }
 
+int addSessionStep(DbHandle handle, std::function<void()> step) {
+    return db::connectionFor(handle)->addSessionStep(std::move(step));
+}
+
+void removeSessionStep(DbHandle handle, int id) {
+    std::shared_ptr<db::Connection> conn;
+    {
+        std::lock_guard lock(registryMutex());
+        conn = registry().value(handle);
+    }
+    if (conn)
+        conn->removeSessionStep(id);
+}
+
 bool isValidHandle(DbHandle handle) {
     std::lock_guard lock(registryMutex());
     return registry().contains(handle);
 }
 
 namespace db {
+
+int Connection::addSessionStep(std::function<void()> step) {
+    std::lock_guard lock(m_mutex);
+    step();
+    m_sessionSteps.emplace_back(++m_lastStep, std::move(step));
+    return m_lastStep;
+}
+
+void Connection::removeSessionStep(int id) {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_sessionSteps, [id](const auto& s) { return s.first == id; });
+}
+
+void Connection::runSessionSteps() {
+    // By index: a step is called where it is kept, so what it remembers between runs stays with it.
+    for (std::size_t k = 0; k < m_sessionSteps.size(); ++k)
+        m_sessionSteps[k].second();
+}
 
 QString schemaVersionProblem(int version) {
     if (version == 0)

@@ -36,6 +36,15 @@ int upgradeDatabase(const QString& path);
 // on its handle, all in one transaction: a failure leaves the database as it was. A database that
 // already holds the ERP schemas is refused (OpenError) unless `replace`, which drops them first.
 void initServerDatabase(const QString& name, bool replace, const std::function<void(DbHandle)>& fill);
+// The session's own set-up beyond the layer's (a role, the national-language settings, the current
+// company, an advisory lock): `step` runs now on the connection of `handle`, and again, with the other
+// steps in the order they were added, on every new session the connection opens after it lost one,
+// before any other statement runs there. A reconnection thus redoes what the first connect did. A step
+// that fails now is not kept (its failure is thrown). When one fails on a new session, no statement
+// runs in that session: the one that opened it fails with the step's error, and a later one tries a new
+// session. Returns an id for removeSessionStep. Throws DatabaseError for a handle never issued or closed.
+int addSessionStep(DbHandle handle, std::function<void()> step);
+void removeSessionStep(DbHandle handle, int id); // no effect for a closed handle or an unknown id
 // Closes the connection; throws DatabaseError for a handle never issued or already closed.
 void closeConnection(DbHandle handle);
 bool isValidHandle(DbHandle handle);

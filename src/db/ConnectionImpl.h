@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -84,10 +85,21 @@ public:
 
     int transactionDepth = 0; // guarded by mutex()
 
+    // See kapro::addSessionStep.
+    int addSessionStep(std::function<void()> step);
+    void removeSessionStep(int id);
+
+protected:
+    // Runs every session step, in order, on a session the back end has just opened again. Called
+    // with mutex() held.
+    void runSessionSteps();
+
 private:
     QString m_name;
     QString m_user;
     std::recursive_mutex m_mutex;
+    std::vector<std::pair<int, std::function<void()>>> m_sessionSteps; // guarded by m_mutex
+    int m_lastStep = 0;                                                // guarded by m_mutex
 };
 
 enum class OpenMode { Open, Create, Upgrade };

@@ -280,12 +280,27 @@ void inTransaction(PgConnection& conn, const QString& name, const std::function<
     conn.release(name);
 }
 
+// The server's notices ("... does not exist, skipping") are no news for an operator's terminal.
+void silenceNotices(PGconn* conn) {
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
+}
+
 std::shared_ptr<PgConnection> connect(const QString& name, const QString& user) {
     const QString shown = describeServer(name);
-    // A server that does not answer is given up after a while; the name may set its own timeout.
+    // A server that does not answer is given up after a while: at connect, and on a network that went
+    // away under an open session (TCP keepalives: about 25 s, then the session counts as lost). The
+    // name may set its own values.
     const QByteArray conninfo = name.toUtf8();
-    const char* keywords[] = {"connect_timeout", "fallback_application_name", "dbname", nullptr};
-    const char* values[] = {"10", "kapro", conninfo.constData(), nullptr};
+    const char* keywords[] = {"connect_timeout",
+                              "keepalives_idle",
+                              "keepalives_interval",
+                              "keepalives_count",
+                              "tcp_user_timeout",
+                              "fallback_application_name",
+                              "dbname",
+                              nullptr};
+    const char* values[] = {"10", "10", "5", "3", "25000", "kapro", conninfo.constData(), nullptr};
     PGconn* raw = PQconnectdbParams(keywords, values, 1);
     if (PQstatus(raw) != CONNECTION_OK) {
         const QString reason = QString::fromUtf8(PQerrorMessage(raw)).trimmed();
@@ -293,9 +308,7 @@ std::shared_ptr<PgConnection> connect(const QString& name, const QString& user) 
         throw OpenError(
             QStringLiteral("Não foi possível conectar ao banco de dados %1: %2").arg(shown, reason));
     }
-    // The server's notices ("... does not exist, skipping") are no news for an operator's terminal.
-    PQsetNoticeProcessor(
-        raw, [](void*, const char*) {}, nullptr);
+    silenceNotices(raw);
     auto conn = std::make_shared<PgConnection>(raw, shown, user);
     conn->exec(sessionSettings(user));
     if (conn->value(QStringLiteral("SELECT count(*) FROM pg_available_extensions WHERE name = 'orafce'")) !=
@@ -391,7 +404,7 @@ void PgConnection::fail(pg_result* result) {
     const char* rule = result ? PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME) : nullptr;
     const QString constraint = rule ? QString::fromUtf8(rule) : QString();
     PQclear(result);
-    if (PQstatus(m_conn) != CONNECTION_OK)
+    if (!usable())
         throw DatabaseError(
             QStringLiteral("Conexão com o banco de dados %1 perdida: %2").arg(path(), message),
             sqlState.isEmpty() ? QStringLiteral("08006") : sqlState);
@@ -400,27 +413,76 @@ void PgConnection::fail(pg_result* result) {
 
 // A lost connection is opened again before the next statement that starts outside a transaction
 // (inside one, the transaction is gone with the session: its statements fail until it ends). The new
-// session gets what every session of the layer gets (settings, session objects); the statements are
-// prepared again as they come. Attempts are spaced, so that callers that try often (timers) do not
-// wait on a server that does not answer each time.
+// session gets what the first one got: the layer's settings and session objects, then the session
+// steps of the connection's users (addSessionStep); the statements are prepared again as they come.
+// Until all of that succeeded no other statement runs in it. Attempts are spaced, so that callers that
+// try often (timers) do not wait on a server that does not answer each time; in between, the last
+// attempt's failure is raised again.
 void PgConnection::reconnectIfLost() {
-    if (PQstatus(m_conn) == CONNECTION_OK || transactionDepth > 0)
+    const bool open = usable();
+    if (transactionDepth > 0 || (open && (m_sessionReady || m_settingUp)))
         return;
+    const auto lost = [this] {
+        return DatabaseError(QStringLiteral("Conexão com o banco de dados %1 perdida: %2")
+                                 .arg(path(), QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()),
+                             QStringLiteral("08006"));
+    };
     const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastReconnect >= kReconnectSpacing) {
-        m_lastReconnect = now;
-        PQreset(m_conn);
+    if (m_settingUp || now - m_lastReconnect < kReconnectSpacing) {
+        if (open && m_setupFailure)
+            throw *m_setupFailure;
+        throw lost();
     }
+    m_lastReconnect = now;
+    m_sessionReady = false;
+    m_setupFailure.reset();
+    reopen();
     if (PQstatus(m_conn) != CONNECTION_OK)
-        throw DatabaseError(QStringLiteral("Conexão com o banco de dados %1 perdida: %2")
-                                .arg(path(), QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()),
-                            QStringLiteral("08006"));
+        throw lost();
     m_prepared.clear();
     m_outerSavepoint.clear();
     m_beginPending = false;
     m_queued.clear();
-    exec(sessionSettings(user()));
-    startSession(*this);
+    m_settingUp = true;
+    try {
+        exec(sessionSettings(user()));
+        startSession(*this);
+        runSessionSteps();
+    } catch (const DatabaseError& e) {
+        m_settingUp = false;
+        m_setupFailure = e;
+        throw;
+    } catch (const std::exception& e) {
+        m_settingUp = false;
+        m_setupFailure = DatabaseError(QString::fromUtf8(e.what()));
+        throw *m_setupFailure;
+    }
+    m_settingUp = false;
+    m_sessionReady = true;
+}
+
+// A new connection with the options of the lost one, rather than PQreset: a session lost in the
+// middle of a pipeline leaves the connection in pipeline mode, which a reset keeps.
+void PgConnection::reopen() {
+    PQconninfoOption* options = PQconninfo(m_conn);
+    std::vector<const char*> keywords;
+    std::vector<const char*> values;
+    for (PQconninfoOption* o = options; o && o->keyword; ++o)
+        if (o->val) {
+            keywords.push_back(o->keyword);
+            values.push_back(o->val);
+        }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* fresh = PQconnectdbParams(keywords.data(), values.data(), 0);
+    PQconninfoFree(options);
+    silenceNotices(fresh);
+    PQfinish(m_conn);
+    m_conn = fresh;
+}
+
+bool PgConnection::usable() const {
+    return PQstatus(m_conn) == CONNECTION_OK && PQpipelineStatus(m_conn) == PQ_PIPELINE_OFF;
 }
 
 void PgConnection::check(pg_result* result) {
@@ -599,7 +661,7 @@ int PgConnection::execute(const QString& oracleSql, const QHash<QString, Variant
             release(QStringLiteral("kapro_statement"));
         return changed;
     } catch (const DatabaseError&) {
-        if (wrapped && PQstatus(m_conn) == CONNECTION_OK)
+        if (wrapped && usable())
             rollbackTo(QStringLiteral("kapro_statement"));
         throw;
     }
@@ -776,8 +838,8 @@ std::size_t PgConnection::pipeline(std::vector<Wanted>& current, bool commit, bo
                 PQclear(r);
         }
     }
-    if (error || PQstatus(m_conn) != CONNECTION_OK) {
-        if (error && transaction && failedGroup >= 0 && PQstatus(m_conn) == CONNECTION_OK) {
+    if (error || !usable()) {
+        if (error && transaction && failedGroup >= 0 && usable()) {
             try {
                 command(QStringLiteral(
                     "ROLLBACK TO SAVEPOINT kapro_statement; RELEASE SAVEPOINT kapro_statement"));
@@ -786,7 +848,7 @@ std::size_t PgConnection::pipeline(std::vector<Wanted>& current, bool commit, bo
                 throw;
             }
         }
-        if (error && !raiseCurrent && failedGroup >= int(firstCurrent) && PQstatus(m_conn) == CONNECTION_OK) {
+        if (error && !raiseCurrent && failedGroup >= int(firstCurrent) && usable()) {
             PQclear(error);
             return ran;
         }
@@ -820,7 +882,7 @@ std::size_t PgConnection::executeTogether(const std::vector<Reading>& readings) 
         try {
             execute(r.oracleSql, r.params, r.rows);
         } catch (const DatabaseError&) {
-            if (PQstatus(m_conn) != CONNECTION_OK)
+            if (!usable())
                 throw;
             return ran;
         }
@@ -995,7 +1057,7 @@ void PgConnection::release(const QString& savepoint) {
         std::vector<Wanted> none;
         pipeline(none, true);
     } catch (const DatabaseError&) {
-        if (PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        if (usable() && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
             command(QStringLiteral("ROLLBACK"));
         throw;
     }

@@ -91,6 +91,10 @@ private:
     [[noreturn]] void fail(pg_result* result);
     void check(pg_result* result); // consumes `result`; throws when it is not a success
     void reconnectIfLost();        // throws a lost connection's error when it cannot
+    void reopen();
+    // Whether the connection can take a statement: open, and not left in pipeline mode by a session
+    // lost in the middle of a pipeline (a write that failed leaves it open until the next read).
+    bool usable() const;
     static constexpr std::chrono::seconds kReconnectSpacing{2};
     bool isTable(const QString& name);
 
@@ -105,6 +109,9 @@ private:
     bool m_commitWaits = true;    // the next transaction's commit waits for the server's disk
     std::vector<Queued> m_queued; // statements to send with the next one (executeWithNext)
     std::chrono::steady_clock::time_point m_lastReconnect{};
+    bool m_sessionReady = true; // the session has everything a new one gets (see reconnectIfLost)
+    bool m_settingUp = false;   // reconnectIfLost is setting a new session up
+    std::optional<DatabaseError> m_setupFailure; // why the open session is not ready
     std::atomic<long> m_roundTrips = 0;
     std::atomic<long long> m_waitNs = 0;
 };

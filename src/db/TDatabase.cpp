@@ -96,7 +96,11 @@ void TDatabase::open() {
     if (!afterConnect)
         return;
     try {
-        afterConnect(*this);
+        // Run again on every session the connection opens after losing one.
+        m_afterConnectStep = addSessionStep(handle, [this] {
+            if (afterConnect)
+                afterConnect(*this);
+        });
     } catch (...) {
         m_handle = 0;
         m_ownsHandle = false;
@@ -114,8 +118,10 @@ void TDatabase::close() {
     for (TQuery* q : queries)
         q->close();
     const DbHandle handle = m_handle.exchange(0);
-    if (m_ownsHandle && handle != 0)
+    if (m_ownsHandle && handle != 0) {
+        removeSessionStep(handle, m_afterConnectStep); // a statement still running may outlive this
         closeConnection(handle);
+    }
     m_ownsHandle = false;
 }
 

@@ -30,7 +30,8 @@ public:
     QStringList& params() { return m_params; }     // "NAME=VALUE" lines
     QString paramValue(const QString& name) const; // empty when missing
 
-    // Runs after the component opened a connection by itself (not after adoptHandle).
+    // Runs after the component opened a connection by itself (not after adoptHandle), and again on
+    // every new session of that connection after a lost one (see addSessionStep).
     std::function<void(TDatabase&)> afterConnect;
 
     void adoptHandle(DbHandle handle); // throws DatabaseError for a handle never issued or closed
@@ -52,6 +53,7 @@ private:
     QStringList m_params;
     std::atomic<DbHandle> m_handle = 0; // read by queries on any thread
     bool m_ownsHandle = false;
+    int m_afterConnectStep = 0; // of an owned connection
     struct Attached;
     std::unique_ptr<Attached> m_attached;
 };

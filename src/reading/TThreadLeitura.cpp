@@ -428,6 +428,7 @@ void TThreadLeitura::CaminhoErro() {
 
 void TThreadLeitura::ErroInesperado(const QString& mensagem) {
     EncerrarPassadaRegistro(true);
+    Registrar(NivelRegistro::Erro, QStringLiteral("Produção parada: %1").arg(mensagem));
     Monitoragem(QStringLiteral("ERRO: \"except on E : Exception do\"") + mensagem);
     Monitoragem(QStringLiteral("Valor Retorno GetValue(PLC): ") + FRetorno);
     m_painel.SinalizarErro(m_painel.reiniciaAutomatico());
