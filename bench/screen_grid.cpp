@@ -15,6 +15,7 @@
 #include "screen/U_ProducaoAutomatizada.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -172,8 +173,15 @@ void BM_RefreshGridBusyDay(benchmark::State& state, bool noServidor) {
     const int linha = tela->DBLookupComboBox1->findText(QStringLiteral("LINHA 1"));
     emit tela->DBLookupComboBox1->activated(linha);
     tela->cxDateEdit1->setDate(kDia);
+    // The refresh runs on the screen's worker; an iteration ends when its rows are in the grid.
+    const auto esperar = [tela] {
+        while (tela->consultando())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    esperar();
     for (auto _ : state) {
         tela->btnatualizarClick();
+        esperar();
         benchmark::DoNotOptimize(tela->DS_MainTable->rowCount());
     }
     if (tela->DS_MainTable->rowCount() != kEventosDia)

@@ -13,6 +13,7 @@
 #include "platform/Resources.h"
 #include "platform/UiThread.h"
 #include "reading/TThreadLeitura.h"
+#include "screen/ConsultaTela.h"
 #include "screen/DelegadoGrade.h"
 #include "screen/EventosRecentes.h"
 #include "screen/GradeProducao.h"
@@ -43,6 +44,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 namespace kapro {
 
@@ -109,7 +111,8 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent)
       Q_ParametrosPLC(consultaDoRecurso(QStringLiteral("Q_ParametrosPLC"))),
       MainTable(consultaDoRecurso(QStringLiteral("MainTable"))), TimerThread(criarTemporizadorQt()),
       ListError(std::make_unique<TListError>([] { return LogotipoEmpresa().value_or(QImage()); })),
-      m_indicadores(std::make_unique<IndicadoresLinha>()) {
+      m_indicadores(std::make_unique<IndicadoresLinha>()), m_consultaGrade(std::make_unique<ConsultaTela>()),
+      m_consultaIndicadores(std::make_unique<ConsultaTela>()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(tahoma(11));
     resize(kTamanhoCliente);
@@ -485,38 +488,81 @@ double TF_ProducaoAutomatizada::linhaGrade() const {
 }
 
 void TF_ProducaoAutomatizada::btnatualizarClick() {
-    MainTable->close();
-    MainTable->paramByName(QStringLiteral("data_criacao")).setAsDateTime(dataGrade());
-    MainTable->paramByName(QStringLiteral("id_linha_producao")).setAsFloat(linhaGrade());
-    MainTable->open();
-    DS_MainTable->carregar(*MainTable);
-    m_filtroGrade = std::pair(dataGrade(), linhaGrade());
-    cxGrid1DBTableView1->ajustarColunas();
-    aplicarFiltroErro();
-    AtualizarIndicadores();
+    pedirGrade(Pedido::Tudo);
 }
 
 void TF_ProducaoAutomatizada::AcrescentarEventos() {
-    if (m_filtroGrade != std::pair(dataGrade(), linhaGrade())) {
-        btnatualizarClick();
+    pedirGrade(Pedido::Novos);
+}
+
+bool TF_ProducaoAutomatizada::consultando() const {
+    return m_consultaGrade->ocupada() || m_consultaIndicadores->ocupada() ||
+           m_gradePedida != Pedido::Nenhum || m_indicadoresPedidos;
+}
+
+void TF_ProducaoAutomatizada::pedirGrade(Pedido pedido) {
+    if (m_consultaGrade->ocupada()) {
+        m_gradePedida = std::max(m_gradePedida, pedido);
         return;
     }
-    if (!m_novosEventos) {
-        m_novosEventos = std::make_unique<TQuery>(QStringLiteral("Data_Base"));
-        // MainTable's own text, so a new row looks exactly as the refresh shows it.
-        m_novosEventos->setSql(comEventosNaoVistos(MainTable->sql()));
+    const std::pair filtro(dataGrade(), linhaGrade());
+    if (m_filtroGrade != filtro)
+        pedido = Pedido::Tudo;
+    const auto falha = [this](std::exception_ptr e) {
+        m_gradePedida = Pedido::Nenhum; // the next event or click looks again
+        handleException(e);
+    };
+    // The worker's part uses only the values it was given; its delivery runs on the UI thread.
+    if (pedido == Pedido::Tudo) {
+        m_consultaGrade->pedir(
+            [this, sql = MainTable->sql(), filtro] {
+                auto consulta = std::make_shared<TQuery>(QStringLiteral("Data_Base"));
+                consulta->setSql(sql);
+                consulta->paramByName(QStringLiteral("data_criacao")).setAsDateTime(filtro.first);
+                consulta->paramByName(QStringLiteral("id_linha_producao")).setAsFloat(filtro.second);
+                consulta->open();
+                return ConsultaTela::Entrega([this, consulta, filtro] { mostrarGrade(consulta, filtro); });
+            },
+            falha);
+        return;
     }
-    TQuery& novos = *m_novosEventos;
-    novos.close();
-    novos.paramByName(QStringLiteral("data_criacao")).setAsDateTime(m_filtroGrade->first);
-    novos.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(m_filtroGrade->second);
-    definirEventosVistos(novos, DS_MainTable->idsRecentes(kEventosRecentes));
-    novos.open();
-    const int tocadas = DS_MainTable->acrescentar(novos);
-    novos.close();
+    m_consultaGrade->pedir(
+        [this, sql = comEventosNaoVistos(MainTable->sql()), filtro,
+         vistos = DS_MainTable->idsRecentes(kEventosRecentes)] {
+            auto novos = std::make_shared<TQuery>(QStringLiteral("Data_Base"));
+            // MainTable's own text, so a new row looks exactly as the refresh shows it.
+            novos->setSql(sql);
+            novos->paramByName(QStringLiteral("data_criacao")).setAsDateTime(filtro.first);
+            novos->paramByName(QStringLiteral("id_linha_producao")).setAsFloat(filtro.second);
+            definirEventosVistos(*novos, vistos);
+            novos->open();
+            return ConsultaTela::Entrega([this, novos] { mostrarNovos(novos); });
+        },
+        falha);
+}
+
+void TF_ProducaoAutomatizada::mostrarGrade(const std::shared_ptr<TQuery>& consulta,
+                                           std::pair<double, double> filtro) {
+    MainTable = consulta;
+    DS_MainTable->carregar(*MainTable);
+    m_filtroGrade = filtro;
+    cxGrid1DBTableView1->ajustarColunas();
+    aplicarFiltroErro();
+    depoisDaGrade();
+}
+
+void TF_ProducaoAutomatizada::mostrarNovos(const std::shared_ptr<TQuery>& novos) {
+    const int tocadas = DS_MainTable->acrescentar(*novos);
     cxGrid1DBTableView1->alargarColunas(tocadas);
     aplicarFiltroErro(tocadas);
+    depoisDaGrade();
+}
+
+void TF_ProducaoAutomatizada::depoisDaGrade() {
     AtualizarIndicadores();
+    const Pedido pedida = std::exchange(m_gradePedida, Pedido::Nenhum);
+    if (pedida != Pedido::Nenhum)
+        pedirGrade(pedida);
 }
 
 void TF_ProducaoAutomatizada::cbIndicadoresClick() {
@@ -530,9 +576,28 @@ void TF_ProducaoAutomatizada::cbIndicadoresClick() {
 void TF_ProducaoAutomatizada::AtualizarIndicadores() {
     if (pnlIndicadores->isHidden())
         return;
-    m_indicadores->atualizar(Q_Empresa->fieldByName(QStringLiteral("id_linha_producao")).asFloat(),
-                             delphiDate(cxDateEdit1->date()));
-    pnlIndicadores->mostrar(*m_indicadores, nowDateTime());
+    if (m_consultaIndicadores->ocupada()) {
+        m_indicadoresPedidos = true;
+        return;
+    }
+    // The worker brings a copy of the running totals up to date; the copy replaces them here.
+    m_consultaIndicadores->pedir(
+        [this, copia = *m_indicadores,
+         linha = Q_Empresa->fieldByName(QStringLiteral("id_linha_producao")).asFloat(),
+         dia = delphiDate(cxDateEdit1->date())]() mutable {
+            copia.atualizar(linha, dia);
+            auto pronta = std::make_shared<IndicadoresLinha>(std::move(copia));
+            return ConsultaTela::Entrega([this, pronta] {
+                *m_indicadores = std::move(*pronta);
+                pnlIndicadores->mostrar(*m_indicadores, nowDateTime());
+                if (std::exchange(m_indicadoresPedidos, false))
+                    AtualizarIndicadores();
+            });
+        },
+        [this](std::exception_ptr e) {
+            m_indicadoresPedidos = false;
+            handleException(e);
+        });
 }
 
 void TF_ProducaoAutomatizada::filtrarErro(const QString& codigo) {
@@ -604,7 +669,8 @@ void TF_ProducaoAutomatizada::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         traduzir();
-        AtualizarIndicadores();
+        if (!pnlIndicadores->isHidden()) // the same figures, in the new language
+            pnlIndicadores->mostrar(*m_indicadores, nowDateTime());
     }
 }
 

@@ -39,6 +39,7 @@ class QTimer;
 
 namespace kapro {
 
+class ConsultaTela;
 class TQuery;
 class TThreadLeitura;
 class TConclusaoEtiqueta;
@@ -68,7 +69,7 @@ public:
     std::unique_ptr<TQuery> Q_ParametrosProducao;
     std::unique_ptr<TQuery> Q_Processo;
     std::unique_ptr<TQuery> Q_ParametrosPLC; // text only; opened by the PLC set-up on its copy
-    std::unique_ptr<TQuery> MainTable;
+    std::shared_ptr<TQuery> MainTable;       // the grid's rows as last delivered (see btnatualizarClick)
 
     // --- Controls ------------------------------------------------------------------------------
     QFrame* Panel1 = nullptr;
@@ -128,11 +129,16 @@ public:
     // What a new reading thread copies: the datasets, the selected line and the station (UI thread).
     DadosPainel dadosPainel() const;
 
+    // The grid's and the figures' queries run on workers of their own (ConsultaTela), never on the UI
+    // thread; their results show when they come. Asking again while one runs makes one more look
+    // after it. A failure goes to the exception handler (an outage shows once).
     void btnatualizarClick(); // refresh the grid (UI thread)
     // Puts the day's events the grid does not hold yet where the refresh would show them (a late
     // commit too: see EventosRecentes), without reading the day again; a grid not loaded yet, or
     // loaded for another date or line than the screen now shows, is refreshed instead (UI thread).
     void AcrescentarEventos();
+    // Whether a look of the grid or of the figures is running or asked for (UI thread).
+    bool consultando() const;
     void ControlaProcesso(bool ativar);
 
     // --- Handlers ------------------------------------------------------------------------------
@@ -209,6 +215,15 @@ private:
     void aplicarFiltroErro(std::optional<int> primeiras = std::nullopt);
 
     std::unique_ptr<IndicadoresLinha> m_indicadores;
+    enum class Pedido { Nenhum, Novos, Tudo }; // the grid's look asked for: new events, the whole day
+    void pedirGrade(Pedido pedido);
+    void mostrarGrade(const std::shared_ptr<TQuery>& consulta, std::pair<double, double> filtro);
+    void mostrarNovos(const std::shared_ptr<TQuery>& novos);
+    void depoisDaGrade();
+    std::unique_ptr<ConsultaTela> m_consultaGrade;
+    std::unique_ptr<ConsultaTela> m_consultaIndicadores;
+    Pedido m_gradePedida = Pedido::Nenhum; // asked for while the grid's look ran
+    bool m_indicadoresPedidos = false;     // asked for while the figures' look ran
     // The legend's texts, and the grid's reprint action (their texts follow the language).
     struct {
         QLabel* titulo = nullptr;
@@ -234,8 +249,6 @@ private:
     double dataGrade() const;  // the date the screen shows, as MainTable's :data_criacao
     double linhaGrade() const; // the line chosen, as MainTable's :id_linha_producao
 
-    // MainTable's rows not held yet, for AcrescentarEventos.
-    std::unique_ptr<TQuery> m_novosEventos;
     // The date and line of the grid's rows; unset until the first refresh.
     std::optional<std::pair<double, double>> m_filtroGrade;
 

@@ -7,9 +7,11 @@
 
 #include <QComboBox>
 #include <QPointer>
+#include <QTest>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 
@@ -57,11 +59,26 @@ public:
     TelaTeste(const TelaTeste&) = delete;
     TelaTeste& operator=(const TelaTeste&) = delete;
 
+    // The grid's refresh and its look for new events, as the refresh button and a recorded box ask
+    // for them; each returns once what it asked for is on the screen (the queries run on workers).
+    void atualizar() {
+        tela->btnatualizarClick();
+        esperarConsultas();
+    }
+    void acrescentar() {
+        tela->AtualizarGrade();
+        esperarConsultas();
+    }
+    void esperarConsultas() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tela->consultando(); }, 30000));
+    }
+
     // Chooses the combo entry with this text, as the operator does.
     void escolherLinha(const QString& descricao) {
         const int indice = tela->DBLookupComboBox1->findText(descricao);
         tela->DBLookupComboBox1->setCurrentIndex(indice);
         emit tela->DBLookupComboBox1->activated(indice);
+        esperarConsultas();
     }
 
     QPointer<TF_ProducaoAutomatizada> tela;

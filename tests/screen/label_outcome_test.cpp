@@ -61,6 +61,7 @@ protected:
         t.tela->cxGrid1DBTableView1->selectRow(0);
         t.tela->btnReimprimir->click();
         KAPRO_ASSERT_EVENTUALLY_MS(!t.tela->reimpressaoEmAndamento(), 15000);
+        t.esperarConsultas();
     }
 
     sim::ImpressoraSimulada impressora; // served by the screen's event loop
@@ -72,6 +73,7 @@ TEST_F(ResultadoEtiquetaTela, ABoxLeftWithoutItsLabelIsMarkedUntilAReprintPrints
     impressora.definirEstado(sim::EstadoImpressora::SemPapel);
     TelaTeste t;
     t.tela->show();
+    t.esperarConsultas();
     EXPECT_EQ(situacao().toString(), etiqueta::kFalhou);
     EXPECT_TRUE(t.tela->edtprogresso->text().startsWith(QStringLiteral("1 caixa(s) sem etiqueta")));
     MainTableModel& grade = *t.tela->DS_MainTable;
@@ -114,6 +116,7 @@ TEST_F(ResultadoEtiquetaTela, ABoxWhoseLabelWentOutIsCheckedBeforeAReprint) {
     });
     TelaTeste t;
     t.tela->show();
+    t.esperarConsultas();
     EXPECT_EQ(situacao().toString(), etiqueta::kVerificar);
     EXPECT_TRUE(
         t.tela->edtprogresso->text().startsWith(QStringLiteral("1 caixa(s) com etiqueta a verificar")));
@@ -141,6 +144,7 @@ TEST_F(ResultadoEtiquetaTela, AnErrorRowHasNoBoxToReprint) {
         {{"id_producao_automatica", 600}, {"mensagem_erro", "ERROR_0001: sem pré-etiqueta"}});
     TelaTeste t;
     t.tela->show();
+    t.esperarConsultas();
     ASSERT_EQ(t.tela->DS_MainTable->rowCount(), 2);
     EXPECT_EQ(t.tela->DS_MainTable->corLinha(0), kCorErro9999);
     QString aviso;

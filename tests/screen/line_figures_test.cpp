@@ -140,9 +140,10 @@ TEST_F(IndicadoresTest, ThePanelShowsOnAskAndAnErrorCountFiltersTheGrid) {
     TelaTeste t;
     t.tela->show();
     t.escolherLinha("LINHA A");
-    t.tela->btnatualizarClick();
+    t.atualizar();
     EXPECT_TRUE(t.tela->pnlIndicadores->isHidden());
     t.tela->cbIndicadores->click();
+    t.esperarConsultas();
     ASSERT_FALSE(t.tela->pnlIndicadores->isHidden());
     EXPECT_TRUE(t.tela->pnlIndicadores->lblProducao->text().contains(QStringLiteral("3 hoje, 60,000 kg")));
     EXPECT_TRUE(t.tela->pnlIndicadores->lblProducao->text().contains(QStringLiteral("OP: 3 de 50 cx")));
@@ -163,7 +164,7 @@ TEST_F(IndicadoresTest, ThePanelShowsOnAskAndAnErrorCountFiltersTheGrid) {
     EXPECT_EQ(visiveis(), QStringList({"ERROR_0005", "ERROR_0005"}));
     // A box recorded meanwhile: the figures grow, the filter stays.
     caixa(linha, nowDateTime(), 20.2);
-    t.tela->AtualizarGrade();
+    t.acrescentar();
     EXPECT_TRUE(t.tela->pnlIndicadores->lblProducao->text().contains(QStringLiteral("4 hoje")));
     EXPECT_EQ(visiveis(), QStringList({"ERROR_0005", "ERROR_0005"}));
     t.tela->btnLimparFiltro->click();
@@ -186,6 +187,7 @@ TEST_F(IndicadoresTest, AFilterShowsAboveTheGridAndGoesWithThePanel) {
     ASSERT_EQ(visiveis(), 7);
     EXPECT_TRUE(t.tela->pnFiltro->isHidden());
     t.tela->cbIndicadores->click();
+    t.esperarConsultas();
 
     const std::function<void()> limpar[] = {
         [&] { t.tela->btnLimparFiltro->click(); }, [&] { t.tela->cbIndicadores->click(); }, // hides the panel
@@ -200,7 +202,7 @@ TEST_F(IndicadoresTest, AFilterShowsAboveTheGridAndGoesWithThePanel) {
         EXPECT_EQ(visiveis(), t.tela->DS_MainTable->rowCount());
         EXPECT_TRUE(t.tela->pnFiltro->isHidden());
         caixa(linha, nowDateTime(), 20.2); // a new box shows
-        t.tela->AtualizarGrade();
+        t.acrescentar();
         EXPECT_EQ(visiveis(), t.tela->DS_MainTable->rowCount());
     }
 }

@@ -13,17 +13,23 @@
 #include <QBackingStore>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
+#include <algorithm>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace kapro::test {
@@ -121,7 +127,7 @@ TEST_F(GradeTest, RefreshListsTheDaysEventsOfTheLineNewestFirstWithTheirColours)
     EXPECT_EQ(t.tela->DS_MainTable->rowCount(), 0); // nothing until the first refresh
 
     t.escolherLinha("LINHA A");
-    t.tela->btnatualizarClick();
+    t.atualizar();
     MainTableModel& grade = *t.tela->DS_MainTable;
     ASSERT_EQ(mensagens(*t.tela), QStringList({"ERROR_0005: caixa já utilizada", "Gerado Lote Entrada"}));
     EXPECT_EQ(grade.corLinha(0), kCorErro0005);
@@ -140,7 +146,7 @@ TEST_F(GradeTest, RefreshListsTheDaysEventsOfTheLineNewestFirstWithTheirColours)
     EXPECT_EQ(grade.headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), "Peso Bruto");
 
     t.escolherLinha("TODAS");
-    t.tela->btnatualizarClick();
+    t.atualizar();
     EXPECT_EQ(mensagens(*t.tela), QStringList({"ERROR_9996: sem linha", "ERROR_0001: sem pré-etiqueta",
                                                "ERROR_0005: caixa já utilizada", "Gerado Lote Entrada"}));
 
@@ -156,7 +162,7 @@ TEST_F(GradeTest, RefreshListsTheDaysEventsOfTheLineNewestFirstWithTheirColours)
     // A new date shows nothing new until the refresh button is pressed.
     t.tela->cxDateEdit1->setDate(QDate::currentDate().addDays(-1));
     EXPECT_EQ(grade.rowCount(), 4);
-    t.tela->btnatualizarClick();
+    t.atualizar();
     EXPECT_EQ(mensagens(*t.tela), QStringList({"ERROR_0002: ontem"}));
 }
 
@@ -179,7 +185,7 @@ TEST_F(GradeTest, EventsAfterTheRefreshAreAddedOnTopAsTheRefreshShowsThem) {
     };
 
     t.escolherLinha("LINHA A");
-    t.tela->AtualizarGrade(); // not loaded yet: a refresh
+    t.acrescentar(); // not loaded yet: a refresh
     EXPECT_EQ(recargas, 1);
     ASSERT_EQ(grade.rowCount(), 2);
 
@@ -191,24 +197,24 @@ TEST_F(GradeTest, EventsAfterTheRefreshAreAddedOnTopAsTheRefreshShowsThem) {
         evento(linhaB, hoje + 0.71 + caixa / 100.0, "ERROR_0001: outra linha");
         evento(linhaA, hoje + 0.72 + caixa / 100.0, QStringLiteral("ERROR_0005: caixa %1").arg(caixa));
         recargas = 0;
-        t.tela->AtualizarGrade();
+        t.acrescentar();
         EXPECT_EQ(recargas, 0) << "box " << caixa;
         ASSERT_EQ(grade.rowCount(), 2 + 2 * caixa);
         EXPECT_EQ(grade.valor(0, kColunaMensagem).toString(),
                   QStringLiteral("ERROR_0005: caixa %1").arg(caixa));
         EXPECT_EQ(grade.corLinha(0), kCorErro0005);
         const auto acrescentadas = linhas();
-        t.tela->btnatualizarClick();
+        t.atualizar();
         EXPECT_EQ(linhas(), acrescentadas) << "box " << caixa;
     }
 
-    t.tela->AtualizarGrade(); // nothing new
+    t.acrescentar(); // nothing new
     EXPECT_EQ(grade.rowCount(), 6);
     recargas = 0;
     t.escolherLinha("TODAS"); // choosing a line reloads the grid
     EXPECT_EQ(recargas, 1);
     EXPECT_EQ(grade.rowCount(), 10);
-    t.tela->AtualizarGrade();
+    t.acrescentar();
     EXPECT_EQ(recargas, 1);
     t.escolherLinha("LINHA B");
     EXPECT_EQ(mensagens(*t.tela), QStringList({"ERROR_0001: outra linha", "ERROR_0001: outra linha",
@@ -223,6 +229,7 @@ TEST_F(GradeTest, AnEventCommittedAfterNewerOnesStillReachesTheGridAndTheFigures
     t.tela->show();
     t.escolherLinha("LINHA A");
     t.tela->cbIndicadores->click();
+    t.esperarConsultas();
     const auto comId = [&](std::int64_t id, const QString& mensagem) {
         db.producaoAutomatica({{"id_producao_automatica", id},
                                {"id_linha_producao", linhaA},
@@ -238,8 +245,8 @@ TEST_F(GradeTest, AnEventCommittedAfterNewerOnesStillReachesTheGridAndTheFigures
                     {1001, "ERROR_0009: mais atrasada"}};
     for (const auto& c : chegadas) {
         comId(c.id, QString::fromUtf8(c.mensagem));
-        t.tela->AtualizarGrade();
-        t.tela->AtualizarGrade(); // a second look adds nothing twice
+        t.acrescentar();
+        t.acrescentar(); // a second look adds nothing twice
     }
     const QStringList acrescentadas = mensagens(*t.tela);
     EXPECT_EQ(acrescentadas.mid(0, 4), QStringList({"ERROR_0008: segunda", "ERROR_0009: atrasada",
@@ -250,7 +257,7 @@ TEST_F(GradeTest, AnEventCommittedAfterNewerOnesStillReachesTheGridAndTheFigures
         contagens << texto.left(10) + texto.mid(texto.lastIndexOf(u':'));
     }
     EXPECT_EQ(contagens, QStringList({"ERROR_0005: 1", "ERROR_0008: 2", "ERROR_0009: 2"}));
-    t.tela->btnatualizarClick();
+    t.atualizar();
     EXPECT_EQ(mensagens(*t.tela), acrescentadas);
 }
 
@@ -284,7 +291,7 @@ TEST_F(GradeTest, RowsOnTopShowAsAFreshPaintAndTheOperatorsRowStaysSelected) {
         t.tela->setWindowState(Qt::WindowNoState);
         t.tela->resize(1100, 600);
         t.escolherLinha("LINHA A");
-        t.tela->btnatualizarClick();
+        t.atualizar();
         t.tela->filtrarErro(c.filtro);
         QTableView* grade = t.tela->cxGrid1DBTableView1;
         const MainTableModel& modelo = *t.tela->DS_MainTable;
@@ -300,7 +307,7 @@ TEST_F(GradeTest, RowsOnTopShowAsAFreshPaintAndTheOperatorsRowStaysSelected) {
         for (int caixa = 1; caixa <= 2; ++caixa) {
             evento(linhaA, hoje + 0.80 + caixa / 100.0, "Gerado Lote Entrada");
             evento(linhaA, hoje + 0.81 + caixa / 100.0, QStringLiteral("ERROR_0005: caixa %1").arg(caixa));
-            t.tela->AtualizarGrade();
+            t.acrescentar();
             QTest::qWait(50);
             const int linha = grade->currentIndex().row();
             EXPECT_EQ(modelo.idLinha(linha), id) << "box " << caixa;
@@ -362,6 +369,48 @@ void verificarTudoVisivel(TF_ProducaoAutomatizada& tela, bool comLinhas) {
 // wraps, and so does a column the grid had to narrow), no widget leaves the window; at each size
 // idle, then after a run with errors. A grid too narrow even for that cuts a text and shows it whole
 // in the cell's tooltip.
+// The server goes silent (its process for the screen's session stopped: no answer and no refusal)
+// while a box and the operator ask for the grid: the screen's event loop keeps turning, and the grid
+// gets the new rows once the server answers again.
+TEST_F(GradeTest, ASilentServerNeverHoldsTheScreenAndTheGridCatchesUpWhenItAnswers) {
+    if (!onServer())
+        GTEST_SKIP() << "a server's process to stop";
+    TelaTeste t;
+    t.tela->show();
+    t.escolherLinha("LINHA A");
+    MainTableModel& grade = *t.tela->DS_MainTable;
+    ASSERT_EQ(grade.rowCount(), 2);
+    const qint64 pid = db.scalar("select pg_backend_pid() from dual").toInt64();
+    evento(linhaA, hoje + 0.80, "ERROR_0005: depois do silêncio");
+    ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+    const auto retomar = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+    // Should the screen hang after all, the server answers again a while later and the gap shows it.
+    QProcess::startDetached(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("sleep 8; kill -CONT %1 2>/dev/null").arg(pid)});
+
+    QElapsedTimer relogio;
+    qint64 maiorIntervalo = 0;
+    QTimer tique;
+    tique.setInterval(20);
+    QObject::connect(&tique, &QTimer::timeout,
+                     [&] { maiorIntervalo = std::max(maiorIntervalo, relogio.restart()); });
+    relogio.start();
+    tique.start();
+    t.tela->AtualizarGrade();    // a box recorded
+    t.tela->btnatualizarClick(); // the operator's refresh
+    QTest::qWait(3000);
+    tique.stop();
+    EXPECT_LT(maiorIntervalo, 1000) << "the UI thread waited on the silent server";
+    EXPECT_EQ(grade.rowCount(), 2); // nothing came meanwhile
+    EXPECT_TRUE(t.tela->consultando());
+
+    ::kill(pid_t(pid), SIGCONT);
+    t.esperarConsultas();
+    EXPECT_EQ(mensagens(*t.tela), QStringList({"ERROR_0005: depois do silêncio",
+                                               "ERROR_0005: caixa já utilizada", "Gerado Lote Entrada"}));
+}
+
 TEST_F(GradeTest, EveryCellShowsItsWholeTextAtThePanelAndMonitorSizes) {
     db.produto({{"codigo_produto", 30100}, {"descricao", "COSTELA BOVINA CONGELADA EXPORTAÇÃO"}});
     const Id pe = db.preEtiqueta({{"id_pre_etiqueta", Variant(std::int64_t{9000000041})}});
@@ -406,6 +455,7 @@ TEST_F(GradeTest, EveryCellShowsItsWholeTextAtThePanelAndMonitorSizes) {
         // A misread pre-label's row names no line: "TODAS" lists it.
         t.escolherLinha("TODAS");
         t.tela->cbIndicadores->click();
+        t.esperarConsultas();
         const int antes = t.tela->DS_MainTable->rowCount();
         t.tela->btnInicioClick();
         ASSERT_TRUE(QTest::qWaitFor([&] { return t.tela->DS_MainTable->rowCount() == antes + 2; }));
@@ -450,7 +500,7 @@ TEST_F(GradeTest, CellsPaintAsTheStandardDelegatePaintsThem) {
     t.tela->resize(1100, 600);
     evento(linhaA, hoje + 0.9, leitura::erroLeitura("ERROR_0017"));
     t.escolherLinha("TODAS");
-    t.tela->btnatualizarClick();
+    t.atualizar();
     QTableView* grade = t.tela->cxGrid1DBTableView1;
     grade->selectRow(1);
     QCoreApplication::processEvents();

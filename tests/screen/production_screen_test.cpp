@@ -330,6 +330,7 @@ TEST_F(ProducaoAutomatizadaTest, InEnglishAndSpanishNoneOfTheScreensOwnTextsStay
     mostrar(t);
     t.escolherLinha("LINHA A");
     t.tela->cbIndicadores->click();
+    t.esperarConsultas();
     const std::map<QString, QString> portugues = textosProprios(*t.tela);
     ASSERT_GT(portugues.size(), 30u);
     TsiLangDispatcher idioma;
