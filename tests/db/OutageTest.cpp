@@ -42,6 +42,38 @@ TEST_F(Outage, ALostSessionIsAnOutageAndTheNextStatementOpensItAgain) {
     exec(QStringLiteral("insert into kapro.kapro_session (name, c_value) values ('depois', 'x')"));
 }
 
+// A component that connects by itself: its after-connect handler prepares the new session too, before
+// the statement that found the old one gone runs again.
+TEST_F(Outage, TheAfterConnectHandlerPreparesTheNewSessionToo) {
+    if (!test::onServer())
+        GTEST_SKIP() << "a server's session";
+    TDatabase proprio(QStringLiteral("Proprio_Base"));
+    proprio.params() = {QStringLiteral("DATABASE PATH=") + m_fresh.name()};
+    int preparos = 0;
+    proprio.afterConnect = [&preparos](TDatabase& banco) {
+        ++preparos;
+        TDatabase sessao(banco.databaseName() + QStringLiteral("$Sessao"));
+        sessao.adoptHandle(banco.handle());
+        TQuery q(sessao.databaseName());
+        q.setSql(QStringLiteral("BEGIN KAPRO.PKG_KAPRO.SET_EMPRESA(:empresa); END;"));
+        q.paramByName(QStringLiteral("empresa")).setAsInteger(7);
+        q.execSql();
+    };
+    const auto consulta = [](const char* sql) {
+        TQuery q(QStringLiteral("Proprio_Base"));
+        q.setSql(QString::fromLatin1(sql));
+        q.open();
+        return q.field(0).value();
+    };
+    EXPECT_EQ(consulta("select KAPRO.PKG_KAPRO.Get_Empresa e from dual").toInt(), 7);
+    const QString pid = consulta("select pg_backend_pid() from dual").toString();
+    test::onDatabase(m_fresh.name(), QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(pid));
+    EXPECT_THROW(consulta("select 1 from dual"), DatabaseError);
+    EXPECT_EQ(consulta("select KAPRO.PKG_KAPRO.Get_Empresa e from dual").toInt(), 7);
+    EXPECT_NE(consulta("select pg_backend_pid() from dual").toString(), pid);
+    EXPECT_EQ(preparos, 2);
+}
+
 TEST_F(Outage, AFileThatRefusesWritesIsAnOutageAndOtherFailuresAreNot) {
     if (test::onServer())
         GTEST_SKIP() << "the refusal is made on the embedded file";
