@@ -17,7 +17,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <utility>
 
@@ -53,11 +55,17 @@ QString textoData(double dias) {
         resto += 86400;
         --dia;
     }
-    const QDate data = QDate(1899, 12, 30).addDays(dia);
-    return data.toString(Qt::ISODate) + QStringLiteral("T%1:%2:%3")
-                                            .arg(resto / 3600, 2, 10, QLatin1Char('0'))
-                                            .arg(resto / 60 % 60, 2, 10, QLatin1Char('0'))
-                                            .arg(resto % 60, 2, 10, QLatin1Char('0'));
+    int ano = 0;
+    int mes = 0;
+    int diaDoMes = 0;
+    QDate(1899, 12, 30).addDays(dia).getDate(&ano, &mes, &diaDoMes);
+    if (ano < 0 || ano > 9999) // beyond what four digits carry: as the ISO text of the date has it
+        return QDate(ano, mes, diaDoMes).toString(Qt::ISODate) +
+               QString::asprintf("T%02d:%02d:%02d", int(resto / 3600), int(resto / 60 % 60), int(resto % 60));
+    char texto[20];
+    std::snprintf(texto, sizeof texto, "%04d-%02d-%02dT%02d:%02d:%02d", ano, mes, diaDoMes, int(resto / 3600),
+                  int(resto / 60 % 60), int(resto % 60));
+    return QString::fromLatin1(texto);
 }
 
 QString textoPeso(const std::optional<double>& kg) {
@@ -72,6 +80,60 @@ QByteArray mensagem(const QString& hashAnterior, const EntradaPesagem& e) {
     return hashAnterior.toLatin1() + '\n' + conteudoCanonico(e);
 }
 
+QString hashDaMensagem(const QByteArray& mensagem) {
+    return QString::fromLatin1(QCryptographicHash::hash(mensagem, QCryptographicHash::Sha256).toHex());
+}
+
+QString macDaMensagem(const QByteArray& chave, const QByteArray& mensagem) {
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(mensagem, chave, QCryptographicHash::Sha256).toHex());
+}
+
+// Appends `texto` as a JSON string, escaped as QJsonDocument's compact text escapes it. False for a
+// text beyond ASCII, whose escaping is left to QJsonDocument (json is then partly written).
+bool anexarTextoJson(QByteArray& json, const QString& texto) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    json += '"';
+    for (const QChar c : texto) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return false;
+        switch (u) {
+        case u'"':
+            json += "\\\"";
+            break;
+        case u'\\':
+            json += "\\\\";
+            break;
+        case u'\b':
+            json += "\\b";
+            break;
+        case u'\f':
+            json += "\\f";
+            break;
+        case u'\n':
+            json += "\\n";
+            break;
+        case u'\r':
+            json += "\\r";
+            break;
+        case u'\t':
+            json += "\\t";
+            break;
+        default:
+            if (u < 0x20) {
+                json += "\\u00";
+                json += kHex[u >> 4];
+                json += kHex[u & 0xf];
+            } else {
+                json += static_cast<char>(u);
+            }
+        }
+    }
+    json += '"';
+    return true;
+}
+
 // A station's name as part of a file name.
 QString nomeEmArquivo(const QString& estacao) {
     static const QRegularExpression outros(QStringLiteral("[^A-Za-z0-9_.-]"));
@@ -81,6 +143,9 @@ QString nomeEmArquivo(const QString& estacao) {
 } // namespace
 
 QString textoGuardado(const QString& texto) {
+    if (std::all_of(texto.cbegin(), texto.cend(),
+                    [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f && c != u'\\'; }))
+        return texto; // printable ASCII: kept as it is
     const QString valido = QString::fromUtf8(texto.toUtf8());
     QString guardado;
     guardado.reserve(valido.size());
@@ -97,40 +162,48 @@ double segundoInteiro(double dias) {
     return std::round(dias * 86400.0) / 86400.0;
 }
 
+// The fields as a compact JSON array of strings. Written here when every field is ASCII (every text
+// an entry keeps, as a rule), the same bytes as QJsonDocument writes, which writes the others.
 QByteArray conteudoCanonico(const EntradaPesagem& e) {
-    QJsonArray campos = {e.estacao,
-                         QString::number(e.numero),
-                         textoData(e.dataServidor),
-                         textoData(e.relogioEstacao),
-                         textoId(e.linha),
-                         textoId(e.itemBalanca),
-                         e.leitura,
-                         QString::fromLatin1(e.quadros.toHex()),
-                         textoPeso(e.bruto),
-                         textoPeso(e.tara),
-                         textoPeso(e.liquido),
-                         e.unidade,
-                         e.preEtiqueta,
-                         e.numeroCaixa,
-                         e.resultado,
-                         textoId(e.idProducaoAutomatica),
-                         textoId(e.idLoteEntrada)};
+    QStringList campos = {e.estacao,
+                          QString::number(e.numero),
+                          textoData(e.dataServidor),
+                          textoData(e.relogioEstacao),
+                          textoId(e.linha),
+                          textoId(e.itemBalanca),
+                          e.leitura,
+                          QString::fromLatin1(e.quadros.toHex()),
+                          textoPeso(e.bruto),
+                          textoPeso(e.tara),
+                          textoPeso(e.liquido),
+                          e.unidade,
+                          e.preEtiqueta,
+                          e.numeroCaixa,
+                          e.resultado,
+                          textoId(e.idProducaoAutomatica),
+                          textoId(e.idLoteEntrada)};
     if (e.daEtiqueta())
-        for (const QString& campo :
-             {QString::number(e.numeroAlibiCaixa), e.situacaoEtiqueta, e.motivoEtiqueta, e.valoresEtiqueta})
-            campos.append(campo);
-    return QJsonDocument(campos).toJson(QJsonDocument::Compact);
+        campos << QString::number(e.numeroAlibiCaixa) << e.situacaoEtiqueta << e.motivoEtiqueta
+               << e.valoresEtiqueta;
+    QByteArray json;
+    json.reserve(512);
+    json += '[';
+    for (const QString& campo : campos) {
+        if (json.size() > 1)
+            json += ',';
+        if (!anexarTextoJson(json, campo))
+            return QJsonDocument(QJsonArray::fromStringList(campos)).toJson(QJsonDocument::Compact);
+    }
+    json += ']';
+    return json;
 }
 
 QString hashEntrada(const QString& hashAnterior, const EntradaPesagem& e) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(mensagem(hashAnterior, e), QCryptographicHash::Sha256).toHex());
+    return hashDaMensagem(mensagem(hashAnterior, e));
 }
 
 QString macEntrada(const QByteArray& chave, const QString& hashAnterior, const EntradaPesagem& e) {
-    return QString::fromLatin1(
-        QMessageAuthenticationCode::hash(mensagem(hashAnterior, e), chave, QCryptographicHash::Sha256)
-            .toHex());
+    return macDaMensagem(chave, mensagem(hashAnterior, e));
 }
 
 QString caminhoChavePesagem(const QString& database, const QString& estacao) {
@@ -242,8 +315,9 @@ void RegistroPesagem::inserir(EntradaPesagem& e, std::int64_t numeroAnterior, co
     e.valoresEtiqueta = linhas.join(u'\n');
     e.dataServidor = segundoInteiro(e.dataServidor);
     e.relogioEstacao = segundoInteiro(e.relogioEstacao);
-    e.hash = hashEntrada(anterior, e);
-    e.mac = macEntrada(m_chave, anterior, e);
+    const QByteArray assinada = mensagem(anterior, e);
+    e.hash = hashDaMensagem(assinada);
+    e.mac = macDaMensagem(m_chave, assinada);
 
     const auto peso = [](const std::optional<double>& kg) { return kg ? Variant(*kg) : Variant::null(); };
     const auto id = [](std::int64_t v) { return v != 0 ? Variant(v) : Variant::null(); };

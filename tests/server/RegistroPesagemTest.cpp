@@ -9,6 +9,8 @@
 #include "server/VerificacaoPesagem.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 namespace kapro::test {
@@ -242,6 +244,55 @@ TEST_F(RegistroPesagemTest, ABoxWhoseWeightDisagreesWithItsEntryIsFound) {
     EXPECT_TRUE(r.falha.startsWith(QStringLiteral("peso líquido da caixa 11.200 kg")))
         << r.falha.toStdString();
     EXPECT_EQ(r.entrada ? r.entrada->numero : 0, 2);
+}
+
+// The bytes an entry's hash covers are QJsonDocument's compact text of its fields, whatever the texts
+// hold (entries written before must keep verifying), and its times are the calendar's.
+TEST(ConteudoCanonicoTest, IsTheCompactJsonOfTheFieldsForEveryText) {
+    QString ascii;
+    for (char16_t u = 0; u < 0x80; ++u)
+        ascii += QChar(u);
+    const QString textos[] = {QString(),
+                              QStringLiteral("Gerado Lote Entrada"),
+                              ascii,
+                              QStringLiteral("a\"b\\c\nd"),
+                              QStringLiteral("Salmão 5ºC €"),
+                              QStringLiteral("\u00e7\t\u00e3"),
+                              QString::fromUtf16(u"\U0001F41F"),
+                              QString(QChar(0xD800)) + u'x'};
+    for (const QString& texto : textos) {
+        SCOPED_TRACE(texto.toStdString());
+        for (const bool daEtiqueta : {false, true}) {
+            server::EntradaPesagem e;
+            e.estacao = kEstacao;
+            e.dataServidor = 46000.5;
+            e.relogioEstacao = 2 + 59.0 / 86400;
+            e.leitura = texto;
+            e.bruto = 20.4;
+            e.numeroAlibiCaixa = daEtiqueta ? 7 : 0;
+            e.valoresEtiqueta = texto;
+            const QByteArray conteudo = server::conteudoCanonico(e);
+            const QJsonArray campos = QJsonDocument::fromJson(conteudo).array();
+            EXPECT_EQ(QJsonDocument(campos).toJson(QJsonDocument::Compact), conteudo);
+            ASSERT_EQ(campos.size(), daEtiqueta ? 21 : 17);
+            EXPECT_EQ(campos[2].toString(), QStringLiteral("2025-12-09T12:00:00"));
+            EXPECT_EQ(campos[3].toString(), QStringLiteral("1900-01-01T00:00:59"));
+            EXPECT_EQ(campos[8].toString(), QStringLiteral("20.400"));
+            if (!texto.contains(QChar(0xD800))) {
+                EXPECT_EQ(campos[6].toString(), texto);
+            }
+        }
+    }
+}
+
+TEST(TextoGuardadoTest, EscapesControlsAndTheBackslashAndKeepsTheRest) {
+    const std::pair<QString, QString> casos[] = {
+        {QStringLiteral("CX 0001-A/7 \"ok\""), QStringLiteral("CX 0001-A/7 \"ok\"")},
+        {QStringLiteral("a\\b"), QStringLiteral("a\\x5cb")},
+        {QStringLiteral("\x02+020.500kg\r\x7f"), QStringLiteral("\\x02+020.500kg\\x0d\\x7f")},
+        {QStringLiteral("Salmão"), QStringLiteral("Salmão")}};
+    for (const auto& [texto, guardado] : casos)
+        EXPECT_EQ(server::textoGuardado(texto), guardado) << texto.toStdString();
 }
 
 TEST_F(RegistroPesagemTest, AKeyFileIsCreatedOnceReadableByItsOwnerOnly) {
