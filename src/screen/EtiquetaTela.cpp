@@ -3,18 +3,22 @@
 #include "data/DatabaseRoutines.h"
 #include "data/EstiloDialogo.h"
 #include "db/TQuery.h"
+#include "dialogs/ErrorHandling.h"
 #include "dialogs/U_MensagemPadrao.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "reading/Reimpressao.h"
 #include "reading/SituacaoEtiqueta.h"
+#include "screen/ConsultaTela.h"
 #include "screen/MainTableModel.h"
 #include "screen/U_ProducaoAutomatizada.h"
 
+#include <QAction>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 
 namespace kapro {
 
@@ -39,7 +43,7 @@ bool TF_ProducaoAutomatizada::confirmarCaixaSemEtiqueta(const QString& pergunta)
 }
 
 void TF_ProducaoAutomatizada::btnReimprimirClick() {
-    if (m_reimpressao)
+    if (reimpressaoEmAndamento())
         return; // one reprint at a time; the grid shows its outcome when it ends
     const QModelIndexList selecionadas = cxGrid1DBTableView1->selectionModel()->selectedRows();
     if (selecionadas.isEmpty()) {
@@ -51,18 +55,43 @@ void TF_ProducaoAutomatizada::btnReimprimirClick() {
         Q_ParametrosProducao->active() && !Q_ParametrosProducao->isEmpty()
             ? Q_ParametrosProducao->fieldByName(QStringLiteral("PORTA_IMPRESSORA_1")).asString().trimmed()
             : QString();
-    const std::optional<TEtiqueta> etq = etiquetaReimpressao(id, porta, edtestacao->text());
+    // The box's label request and its label's state are read on a worker; the reprint goes on when
+    // they come, the reprint buttons waiting meanwhile.
+    pedirEtiqueta([this, id, porta, estacao = edtestacao->text()] {
+        const std::optional<TEtiqueta> etq = etiquetaReimpressao(id, porta, estacao);
+        const bool verificar = etq && etiqueta::situacao(id) == etiqueta::kVerificar;
+        return ConsultaTela::Entrega([this, id, etq, verificar] { reimprimir(id, etq, verificar); });
+    });
+}
+
+void TF_ProducaoAutomatizada::pedirEtiqueta(std::function<ConsultaTela::Entrega()> consulta) {
+    btnReimprimir->setEnabled(false);
+    acaoReimprimir->setEnabled(false);
+    m_consultaEtiqueta->pedir([consulta = std::move(consulta)] { return consulta(); },
+                              [this](std::exception_ptr e) {
+                                  habilitarReimpressao();
+                                  handleException(e);
+                              });
+}
+
+void TF_ProducaoAutomatizada::habilitarReimpressao() {
+    btnReimprimir->setEnabled(true);
+    acaoReimprimir->setEnabled(true);
+}
+
+void TF_ProducaoAutomatizada::reimprimir(const Variant& id, const std::optional<TEtiqueta>& etq,
+                                         bool verificar) {
+    habilitarReimpressao();
     if (!etq) {
         ExibeMensagemPadrao(tr("Este registro não tem caixa para reimprimir!"), 20, true);
         return;
     }
     // A label that went out unconfirmed may be on the box: a second one is worse than a check.
-    if (etiqueta::situacao(id) == etiqueta::kVerificar &&
-        !confirmarCaixaSemEtiqueta(
-            tr("A etiqueta da caixa %1 foi enviada à impressora e pode ter sido impressa.\n"
-               "Confirme que a caixa está sem etiqueta antes de reimprimir.\n\n"
-               "A caixa está sem etiqueta?")
-                .arg(etq->numeroCaixa)))
+    if (verificar && !confirmarCaixaSemEtiqueta(
+                         tr("A etiqueta da caixa %1 foi enviada à impressora e pode ter sido impressa.\n"
+                            "Confirme que a caixa está sem etiqueta antes de reimprimir.\n\n"
+                            "A caixa está sem etiqueta?")
+                             .arg(etq->numeroCaixa)))
         return;
     Monitoragem(QStringLiteral("Reimpressão da etiqueta da caixa %1").arg(etq->numeroCaixa));
     m_idReimpressao = id;
@@ -71,15 +100,37 @@ void TF_ProducaoAutomatizada::btnReimprimirClick() {
         m_esperaReimpressao = new QTimer(this);
         m_esperaReimpressao->setInterval(100);
         connect(m_esperaReimpressao, &QTimer::timeout, this, [this] {
-            if (m_reimpressao && m_reimpressao->processoTerminado())
-                concluirReimpressao();
+            if (m_reimpressao && m_reimpressao->processoTerminado() && !m_consultaEtiqueta->ocupada())
+                guarded([&] { registrarReimpressao(); });
         });
     }
     m_esperaReimpressao->start();
 }
 
-// Logs the ended reprint and shows it. Also run when the screen goes with a reprint still printing:
-// the screen then waits for it, so a printed reprint is never left unlogged.
+bool TF_ProducaoAutomatizada::reimpressaoEmAndamento() const {
+    return m_reimpressao != nullptr || m_consultaEtiqueta->ocupada();
+}
+
+// Logs the ended reprint on a worker and shows it.
+void TF_ProducaoAutomatizada::registrarReimpressao() {
+    m_esperaReimpressao->stop();
+    const std::shared_ptr<TConclusaoEtiqueta> conclusao = std::move(m_reimpressao);
+    m_reimpressao.reset();
+    pedirEtiqueta([this, id = m_idReimpressao, conclusao] {
+        etiqueta::registrarReimpressao(id, conclusao->saida(), conclusao->motivoFalha());
+        return ConsultaTela::Entrega([this, conclusao] {
+            habilitarReimpressao();
+            Monitoragem(conclusao->etiquetaImpressa()
+                            ? tr("Etiqueta reimpressa")
+                            : tr("Etiqueta não reimpressa: ") + conclusao->motivoFalha());
+            if (MainTable->active())
+                btnatualizarClick();
+        });
+    });
+}
+
+// When the screen goes with a reprint still printing: the screen waits for it, so a printed reprint
+// is never left unlogged.
 void TF_ProducaoAutomatizada::concluirReimpressao() {
     if (!m_reimpressao)
         return;
@@ -89,14 +140,18 @@ void TF_ProducaoAutomatizada::concluirReimpressao() {
     while (!conclusao->esperar(std::chrono::milliseconds(100))) {
     }
     etiqueta::registrarReimpressao(m_idReimpressao, conclusao->saida(), conclusao->motivoFalha());
-    Monitoragem(conclusao->etiquetaImpressa() ? tr("Etiqueta reimpressa")
-                                              : tr("Etiqueta não reimpressa: ") + conclusao->motivoFalha());
-    if (MainTable->active())
-        btnatualizarClick();
 }
 
+// The check runs on a worker (the screen opens without waiting for it); its warning shows when it comes.
 void TF_ProducaoAutomatizada::RecuperarEtiquetasPendentes() {
-    const etiqueta::Recuperadas r = etiqueta::recuperarPendentes(edtestacao->text());
+    pedirEtiqueta([this, estacao = edtestacao->text()] {
+        const etiqueta::Recuperadas r = etiqueta::recuperarPendentes(estacao);
+        return ConsultaTela::Entrega([this, r] { mostrarEtiquetasPendentes(r); });
+    });
+}
+
+void TF_ProducaoAutomatizada::mostrarEtiquetasPendentes(const etiqueta::Recuperadas& r) {
+    habilitarReimpressao();
     if (r.falhas == 0 && r.verificar == 0)
         return;
     QStringList avisos;

@@ -112,7 +112,8 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent)
       MainTable(consultaDoRecurso(QStringLiteral("MainTable"))), TimerThread(criarTemporizadorQt()),
       ListError(std::make_unique<TListError>([] { return LogotipoEmpresa().value_or(QImage()); })),
       m_indicadores(std::make_unique<IndicadoresLinha>()), m_consultaGrade(std::make_unique<ConsultaTela>()),
-      m_consultaIndicadores(std::make_unique<ConsultaTela>()) {
+      m_consultaIndicadores(std::make_unique<ConsultaTela>()),
+      m_consultaEtiqueta(std::make_unique<ConsultaTela>()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(tahoma(11));
     resize(kTamanhoCliente);
@@ -496,7 +497,7 @@ void TF_ProducaoAutomatizada::AcrescentarEventos() {
 }
 
 bool TF_ProducaoAutomatizada::consultando() const {
-    return m_consultaGrade->ocupada() || m_consultaIndicadores->ocupada() ||
+    return m_consultaGrade->ocupada() || m_consultaIndicadores->ocupada() || m_consultaEtiqueta->ocupada() ||
            m_gradePedida != Pedido::Nenhum || m_indicadoresPedidos;
 }
 

@@ -9,8 +9,11 @@
 //   thread of each call).
 // - The screen outlives every reading thread it created: closing or destroying it waits for them
 //   while still delivering their queued calls (see aguardarThreads).
+#include "labels/TEtiqueta.h"
 #include "platform/Variant.h"
 #include "reading/PainelLeitura.h"
+#include "reading/SituacaoEtiqueta.h"
+#include "screen/ConsultaTela.h"
 #include "screen/GradeProducao.h"
 #include "screen/Temporizador.h"
 
@@ -39,7 +42,6 @@ class QTimer;
 
 namespace kapro {
 
-class ConsultaTela;
 class TQuery;
 class TThreadLeitura;
 class TConclusaoEtiqueta;
@@ -137,7 +139,8 @@ public:
     // commit too: see EventosRecentes), without reading the day again; a grid not loaded yet, or
     // loaded for another date or line than the screen now shows, is refreshed instead (UI thread).
     void AcrescentarEventos();
-    // Whether a look of the grid or of the figures is running or asked for (UI thread).
+    // Whether a look of the grid or of the figures is running or asked for, or a label statement
+    // runs (UI thread).
     bool consultando() const;
     void ControlaProcesso(bool ativar);
 
@@ -154,13 +157,15 @@ public:
     // A box whose label went out unconfirmed ("verificar etiqueta") is reprinted only once the
     // operator confirms that it has no label.
     void btnReimprimirClick();
-    bool reimpressaoEmAndamento() const { return m_reimpressao != nullptr; }
+    // A reprint's look, print or log, or the pending labels' check, is in progress (UI thread).
+    bool reimpressaoEmAndamento() const;
     // How the operator is asked to confirm that a box has no label: true to reprint. Default: a
     // question box. Process-wide, UI thread; tests replace it. Pass nullptr to restore it.
     static void definirConfirmacaoReimpressao(std::function<bool(const QString& pergunta)> confirmar);
     // Marks the boxes this station recorded without finishing their labels (a station stopped
     // between a box and its label): failed when the label never went out, to be checked when it
-    // went out unconfirmed; when there are any, shows them (EtiquetaTela.cpp).
+    // went out unconfirmed; when there are any, shows them (EtiquetaTela.cpp). On a worker: the
+    // warning shows when it comes.
     void RecuperarEtiquetasPendentes();
     void cbMonitorarClick();
     void cbIndicadoresClick();
@@ -208,7 +213,14 @@ private:
     void selecionarLinha(int indice);
 
     void descartarThreadNaoIniciada(TThreadLeitura* thread);
-    void concluirReimpressao();
+    void concluirReimpressao(); // at close: waits for the reprint and logs it here
+    // The label statements (the reprint's look and log, the pending labels' check) run one at a
+    // time on m_consultaEtiqueta; the reprint buttons wait meanwhile.
+    void pedirEtiqueta(std::function<ConsultaTela::Entrega()> consulta);
+    void habilitarReimpressao();
+    void reimprimir(const Variant& id, const std::optional<TEtiqueta>& etq, bool verificar);
+    void registrarReimpressao(); // the ended reprint's log, on the worker
+    void mostrarEtiquetasPendentes(const etiqueta::Recuperadas& r);
     bool confirmarCaixaSemEtiqueta(const QString& pergunta);
     // Hides the rows whose message does not start with m_filtroErro: every row, or only the first
     // `primeiras` (the rows a box just added; the others keep their state).
@@ -222,6 +234,7 @@ private:
     void depoisDaGrade();
     std::unique_ptr<ConsultaTela> m_consultaGrade;
     std::unique_ptr<ConsultaTela> m_consultaIndicadores;
+    std::unique_ptr<ConsultaTela> m_consultaEtiqueta;
     Pedido m_gradePedida = Pedido::Nenhum; // asked for while the grid's look ran
     bool m_indicadoresPedidos = false;     // asked for while the figures' look ran
     // The legend's texts, and the grid's reprint action (their texts follow the language).

@@ -155,6 +155,7 @@ TEST_F(ResultadoEtiquetaTela, AnErrorRowHasNoBoxToReprint) {
     });
     t.tela->cxGrid1DBTableView1->selectRow(0);
     t.tela->btnReimprimir->click();
+    KAPRO_ASSERT_EVENTUALLY_MS(!t.tela->reimpressaoEmAndamento(), 15000);
     EXPECT_EQ(aviso, QStringLiteral("Este registro não tem caixa para reimprimir!"));
     EXPECT_FALSE(t.tela->reimpressaoEmAndamento());
     EXPECT_EQ(reimpressoes(etiqueta::kImpressa) + reimpressoes(etiqueta::kFalhou), 0);

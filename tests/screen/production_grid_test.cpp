@@ -2,6 +2,7 @@
 // them, and the error colours of its rows.
 #include "data/CatalogoErros.h"
 #include "db/TQuery.h"
+#include "dialogs/U_MensagemPadrao.h"
 #include "fixtures/DbFixture.h"
 #include "fixtures/Eventually.h"
 #include "fixtures/ModalBox.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
@@ -27,6 +29,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 #include <algorithm>
 #include <csignal>
@@ -370,45 +373,89 @@ void verificarTudoVisivel(TF_ProducaoAutomatizada& tela, bool comLinhas) {
 // idle, then after a run with errors. A grid too narrow even for that cuts a text and shows it whole
 // in the cell's tooltip.
 // The server goes silent (its process for the screen's session stopped: no answer and no refusal)
-// while a box and the operator ask for the grid: the screen's event loop keeps turning, and the grid
-// gets the new rows once the server answers again.
-TEST_F(GradeTest, ASilentServerNeverHoldsTheScreenAndTheGridCatchesUpWhenItAnswers) {
+// while the operator asks for something of it: the screen's event loop keeps turning, and what was
+// asked for comes once the server answers again. Each row: what is asked while silent, what the
+// screen shows meanwhile, what it shows once the server answered.
+TEST_F(GradeTest, ASilentServerNeverHoldsTheScreenAndWhatWasAskedComesWhenItAnswers) {
     if (!onServer())
         GTEST_SKIP() << "a server's process to stop";
-    TelaTeste t;
-    t.tela->show();
-    t.escolherLinha("LINHA A");
-    MainTableModel& grade = *t.tela->DS_MainTable;
-    ASSERT_EQ(grade.rowCount(), 2);
-    const qint64 pid = db.scalar("select pg_backend_pid() from dual").toInt64();
-    evento(linhaA, hoje + 0.80, "ERROR_0005: depois do silêncio");
-    ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
-    const auto retomar = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
-    // Should the screen hang after all, the server answers again a while later and the gap shows it.
-    QProcess::startDetached(
-        QStringLiteral("sh"),
-        {QStringLiteral("-c"), QStringLiteral("sleep 8; kill -CONT %1 2>/dev/null").arg(pid)});
+    QStringList avisos; // the message boxes shown
+    const struct {
+        const char* nome;
+        std::function<void(TelaTeste&)> pedir;
+        std::function<void(TelaTeste&)> aoSilencio; // what the screen shows while the server is silent
+        std::function<void(TelaTeste&)> depois;     // ... and once it answered
+    } casos[] = {
+        {"a box recorded and the operator's refresh",
+         [this](TelaTeste& t) {
+             t.tela->AtualizarGrade();
+             t.tela->btnatualizarClick();
+         },
+         [this](TelaTeste& t) {
+             EXPECT_EQ(mensagens(*t.tela), QStringList({"ERROR_0005: caixa já utilizada",
+                                                        "Gerado Lote Entrada"})); // nothing came meanwhile
+             EXPECT_TRUE(t.tela->consultando());
+         },
+         [this](TelaTeste& t) {
+             t.esperarConsultas();
+             EXPECT_EQ(mensagens(*t.tela),
+                       QStringList({"ERROR_0005: depois do silêncio", "ERROR_0005: caixa já utilizada",
+                                    "Gerado Lote Entrada"}));
+         }},
+        {"a reprint, asked twice, of a row without a box",
+         [&avisos](TelaTeste& t) {
+             whenModal([&avisos](QWidget* w) {
+                 if (auto* m = qobject_cast<TF_MensagemPadrao*>(w))
+                     avisos << m->lblMsg->text();
+                 w->close();
+             });
+             t.tela->cxGrid1DBTableView1->selectRow(0); // "ERROR_0005: caixa já utilizada"
+             t.tela->btnReimprimirClick();
+             t.tela->btnReimprimirClick();
+         },
+         [&avisos](TelaTeste& t) {
+             EXPECT_TRUE(t.tela->reimpressaoEmAndamento());
+             EXPECT_FALSE(t.tela->btnReimprimir->isEnabled());
+             EXPECT_TRUE(avisos.isEmpty());
+         },
+         [&avisos](TelaTeste& t) {
+             KAPRO_ASSERT_EVENTUALLY_MS(!t.tela->reimpressaoEmAndamento(), 30000);
+             EXPECT_EQ(avisos, QStringList{"Este registro não tem caixa para reimprimir!"});
+             EXPECT_TRUE(t.tela->btnReimprimir->isEnabled());
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        avisos.clear();
+        TelaTeste t;
+        t.tela->show();
+        t.escolherLinha("LINHA A");
+        const qint64 pid = db.scalar("select pg_backend_pid() from dual").toInt64();
+        evento(linhaA, hoje + 0.80, "ERROR_0005: depois do silêncio");
+        ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+        const auto retomar = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+        // Should the screen hang after all, the server answers again a while later and the gap shows it.
+        QProcess::startDetached(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("sleep 8; kill -CONT %1 2>/dev/null").arg(pid)});
 
-    QElapsedTimer relogio;
-    qint64 maiorIntervalo = 0;
-    QTimer tique;
-    tique.setInterval(20);
-    QObject::connect(&tique, &QTimer::timeout,
-                     [&] { maiorIntervalo = std::max(maiorIntervalo, relogio.restart()); });
-    relogio.start();
-    tique.start();
-    t.tela->AtualizarGrade();    // a box recorded
-    t.tela->btnatualizarClick(); // the operator's refresh
-    QTest::qWait(3000);
-    tique.stop();
-    EXPECT_LT(maiorIntervalo, 1000) << "the UI thread waited on the silent server";
-    EXPECT_EQ(grade.rowCount(), 2); // nothing came meanwhile
-    EXPECT_TRUE(t.tela->consultando());
+        QElapsedTimer relogio;
+        qint64 maiorIntervalo = 0;
+        QTimer tique;
+        tique.setInterval(20);
+        QObject::connect(&tique, &QTimer::timeout,
+                         [&] { maiorIntervalo = std::max(maiorIntervalo, relogio.restart()); });
+        relogio.start();
+        tique.start();
+        c.pedir(t);
+        QTest::qWait(3000);
+        tique.stop();
+        EXPECT_LT(maiorIntervalo, 1000) << "the UI thread waited on the silent server";
+        c.aoSilencio(t);
 
-    ::kill(pid_t(pid), SIGCONT);
-    t.esperarConsultas();
-    EXPECT_EQ(mensagens(*t.tela), QStringList({"ERROR_0005: depois do silêncio",
-                                               "ERROR_0005: caixa já utilizada", "Gerado Lote Entrada"}));
+        ::kill(pid_t(pid), SIGCONT);
+        c.depois(t);
+    }
 }
 
 TEST_F(GradeTest, EveryCellShowsItsWholeTextAtThePanelAndMonitorSizes) {
